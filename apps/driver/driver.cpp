@@ -1,0 +1,171 @@
+#include "apps/driver/driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "apps/driver/state_json.h"
+
+namespace kelbix {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The longest virtual time one advance may run; keeps a typo from hanging a script.
+constexpr double MAX_ADVANCE_SECONDS = 3600.0;
+
+std::vector<std::string> split_words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool parse_int(const std::string& text, long long& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool parse_real(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+ordered_json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+
+ordered_json ok() { return {{"ok", true}}; }
+
+// Ids and levels arrive as 64-bit numbers; anything beyond int is outside every list anyway.
+int to_int_saturated(long long v) {
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483647LL) return -2147483647;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Driver::Driver(DriverOptions options) : options_(std::move(options)) {
+    main_ = std::make_unique<Main>(platform_);
+    main_->_on_startup();
+}
+
+Driver::~Driver() = default;
+
+ordered_json Driver::execute(const std::string& line) {
+    const std::vector<std::string> w = split_words(line);
+    if (w.empty()) return fail("empty command");
+    const std::string& cmd = w[0];
+    const std::size_t argc = w.size() - 1;
+    Main& m = *main_;
+
+    auto int_arg = [&](std::size_t i, int& out) {
+        long long v = 0;
+        if (i >= w.size() || !parse_int(w[i], v)) return false;
+        out = to_int_saturated(v);
+        return true;
+    };
+
+    if (cmd == "start") {
+        int level = 0;
+        if (argc < 1 || argc > 2 || !int_arg(1, level))
+            return fail("usage: start N [force]");
+        bool force = false;
+        if (argc == 2) {
+            if (w[2] != "force") return fail("usage: start N [force]");
+            force = true;
+        }
+        m._start_level(level, force);
+        return ok();
+    }
+    if (cmd == "tap") {
+        int id = 0;
+        if (argc != 1 || !int_arg(1, id)) return fail("usage: tap ID");
+        m._attempt_remove_screw(id);
+        return ok();
+    }
+    if (cmd == "unlock") {
+        int index = 0;
+        if (argc != 1 || !int_arg(1, index)) return fail("usage: unlock I");
+        m._on_unlock_slot(index);
+        return ok();
+    }
+    if (cmd == "prev" || cmd == "redo" || cmd == "next" || cmd == "next_level") {
+        if (argc != 0) return fail("usage: " + cmd);
+        if (cmd == "prev") m._on_level_down();
+        if (cmd == "redo") m._on_restart();
+        if (cmd == "next") m._on_level_up();
+        if (cmd == "next_level") m._on_next_level();
+        return ok();
+    }
+    if (cmd == "advance") {
+        double seconds = 0.0;
+        if (argc != 1 || !parse_real(w[1], seconds) || seconds < 0.0 || seconds > MAX_ADVANCE_SECONDS)
+            return fail("usage: advance S (0 to 3600 seconds)");
+        virtual_time_ += seconds;
+        ordered_json r = ok();
+        r["time"] = virtual_time_;
+        return r;
+    }
+    if (cmd == "state") {
+        if (argc != 0) return fail("usage: state");
+        ordered_json r = ok();
+        r.update(state_json(m));
+        return r;
+    }
+    if (cmd == "quit") {
+        quit_ = true;
+        return ok();
+    }
+    return fail("unknown command: " + cmd);
+}
+
+bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= argc) {
+                error = "missing value for " + a;
+                return false;
+            }
+            dst = argv[++i];
+            return true;
+        };
+        if (a == "--user-dir") {
+            if (!value(out.user_dir)) return false;
+        } else if (a == "--content-dir") {
+            if (!value(out.content_dir)) return false;
+        } else if (a == "--service-origin") {
+            if (!value(out.service_origin)) return false;
+        } else if (a == "--no-display") {
+            out.no_display = true;
+        } else if (a == "--render") {
+            out.render = true;
+        } else if (a == "--size") {
+            std::string size;
+            if (!value(size)) return false;
+            const auto x = size.find('x');
+            long long wv = 0;
+            long long hv = 0;
+            if (x == std::string::npos || !parse_int(size.substr(0, x), wv) ||
+                !parse_int(size.substr(x + 1), hv) || wv < 1 || hv < 1 || wv > 16384 || hv > 16384) {
+                error = "bad --size, expected WxH";
+                return false;
+            }
+            out.width = static_cast<int>(wv);
+            out.height = static_cast<int>(hv);
+        } else {
+            error = "unknown option: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kelbix

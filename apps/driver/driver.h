@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/main.h"
+
+namespace kelbix {
+
+struct DriverOptions {
+    std::string user_dir;
+    std::string content_dir = ".";
+    std::string service_origin;
+    bool no_display = false;
+    bool render = false;
+    int width = 1080;
+    int height = 1920;
+};
+
+// Runs the game's start-up, then answers one command line at a time with one JSON object.
+class Driver {
+public:
+    explicit Driver(DriverOptions options);
+    ~Driver();
+
+    nlohmann::ordered_json execute(const std::string& line);
+    bool quit_requested() const { return quit_; }
+    Main& main() { return *main_; }
+
+private:
+    DriverOptions options_;
+    Platform platform_;
+    std::unique_ptr<Main> main_;
+    double virtual_time_ = 0.0;
+    bool quit_ = false;
+};
+
+// Parses the command line of kelbix-driver; false with a message in error on bad flags.
+bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& error);
+
+}  // namespace kelbix

@@ -1,0 +1,80 @@
+#include "apps/driver/state_json.h"
+
+namespace kelbix {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json vec(const Vector& v) { return ordered_json::array({v.x, v.y, v.z}); }
+
+ordered_json color(const Color& c) { return ordered_json::array({c.r, c.g, c.b, c.a}); }
+
+}  // namespace
+
+ordered_json state_json(const Main& m) {
+    ordered_json s;
+    s["current_level"] = m.current_level;
+    s["money"] = m.money;
+    s["debt_balance"] = m.debt_balance;
+    s["moves"] = m.moves;
+    s["base_reward"] = m.base_reward;
+    s["wrong_tap_penalty_total"] = m.wrong_tap_penalty_total;
+    s["busy"] = m.busy;
+    s["level_complete"] = m.level_complete;
+    ordered_json cleared = ordered_json::array();
+    for (const auto& entry : m.completed_level_ids) {
+        if (const int* n = std::get_if<int>(&entry))
+            cleared.push_back(*n);
+        else
+            cleared.push_back(std::get<std::string>(entry));
+    }
+    s["completed_level_ids"] = cleared;
+    s["current_penalty"] = m._current_penalty();
+    s["next_level_debt_preview"] = m._next_level_debt_preview();
+    s["progress_text"] = m._progress_text();
+    s["message"] = m.last_message;
+    s["complete_panel_visible"] = m.complete_shown;
+    s["complete_text"] = m.complete_text;
+
+    ordered_json slots = ordered_json::array();
+    for (const auto& slot : m.slots) {
+        slots.push_back({{"index", slot.index},
+                         {"unlocked", slot.unlocked},
+                         {"color_name", slot.color_name},
+                         {"capacity", slot.capacity},
+                         {"filled", slot.filled},
+                         {"penalty", slot.penalty}});
+    }
+    s["slots"] = slots;
+
+    ordered_json parts = ordered_json::array();
+    for (const auto& p : m.parts) {
+        parts.push_back({{"id", p.id},
+                         {"parent_id", p.parent_id},
+                         {"layer", p.layer},
+                         {"grid_row", p.grid_row},
+                         {"grid_col", p.grid_col},
+                         {"pos", vec(p.pos)},
+                         {"size", vec(p.size)},
+                         {"angle_deg", p.angle_deg},
+                         {"mat_color", color(p.mat_color)},
+                         {"screw_ids", p.screw_ids},
+                         {"visible_now", p.visible_now},
+                         {"removed", p.removed}});
+    }
+    s["parts"] = parts;
+
+    ordered_json screws = ordered_json::array();
+    for (const auto& w : m.screws) {
+        screws.push_back({{"id", w.id},
+                          {"part_id", w.part_id},
+                          {"color_name", w.color_name},
+                          {"local_offset", vec(w.local_offset)},
+                          {"removed", w.removed}});
+    }
+    s["screws"] = screws;
+    return s;
+}
+
+}  // namespace kelbix

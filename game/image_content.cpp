@@ -1,0 +1,14 @@
+// Image packs, the level background and the gallery of discovered images.
+#include "game/main.h"
+
+namespace kelbix {
+
+void Main::_apply_level_background(int) {}
+
+void Main::_mark_current_image_discovered() {}
+
+void Main::_update_save_image_button() {}
+
+void Main::_update_view_image_button() {}
+
+}  // namespace kelbix

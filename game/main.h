@@ -1,0 +1,161 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math/rng.h"
+#include "game/core/money.h"
+#include "game/platform.h"
+#include "game/records.h"
+
+namespace kelbix {
+
+// Colour name to count, in the order the names were first met.
+using ColorCounts = std::vector<std::pair<std::string, int>>;
+
+// The controller: all game state and behaviour. Its definition is spread over one source file per
+// subsystem (puzzle_rules.cpp, board_scene.cpp, hud.cpp, ...).
+class Main {
+public:
+    explicit Main(Platform& platform);
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    // --- Level model and generator ---
+    engine::Rng rng;
+    std::vector<ColorDef> palette;
+    std::vector<PartData> parts;
+    std::vector<ScrewData> screws;
+
+    void _init_palette();
+    void _clear_board();
+    void _generate_level(int level_num);
+    std::vector<Vector> _screw_offsets(const Vector& part_size, int screw_count) const;
+    Vector _part_surface_position(const PartData& part, const Vector& local_offset) const;
+    static Vector _rotate_xy(const Vector& v, double deg);
+    double _part_angle_for_cell(int level);
+    Vector _part_size_for_cell(int level, int layer, double angle_deg);
+    Color _panel_color_for_layer(int layer, int row, int col) const;
+    int _screw_count_for_part(int level);
+    void _create_screws_for_part(PartData& part, int screw_count, int color_count);
+    static std::string _grid_key(int layer, int row, int col);
+
+    // --- Boxes and moves ---
+    static constexpr int WRONG_TAP_PENALTY = 10;
+    static constexpr Color EMPTY_BOX_COLOR{0.12, 0.14, 0.18, 1.0};
+    std::vector<BoxSlot> slots;
+    bool busy = false;
+    bool level_complete = false;
+    int moves = 0;
+    int wrong_tap_penalty_total = 0;
+
+    void _create_slots();
+    int _capacity_for_level() const;
+    int _capacity_for_color(const std::string& color_name) const;
+    void _assign_initial_boxes();
+    void _assign_next_color_to_slot(BoxSlot& slot);
+    std::string _pick_next_box_color();
+    ColorCounts _remaining_visible_colors() const;
+    ColorCounts _remaining_all_colors() const;
+    const ColorDef& _color_def_by_name(const std::string& color_name) const;
+    void _on_unlock_slot(int slot_index);
+    void _attempt_remove_screw(int screw_id);
+    int _find_matching_slot(const std::string& color_name) const;
+    void _remove_screw_to_slot(ScrewData& screw, int slot_index);
+    void _finish_screw_to_slot(int screw_id, int slot_index);
+    void _update_part_after_screw_removed(int part_id);
+    int _part_remaining_screws(const PartData& part) const;
+    void _update_all_visibility(bool instant);
+    bool _part_can_show(const PartData& part) const;
+    void _show_part(PartData& part, bool instant);
+    void _hide_part(PartData& part);
+    void _check_level_complete();
+    std::string _progress_text() const;
+    bool _part_exposed(const PartData& part) const { return part.visible_now && !part.removed; }
+
+    // --- Economy and level flow ---
+    int current_level = 1;
+    int max_level = 200;
+    int money = 0;
+    int base_reward = 100;
+    int debt_balance = 0;
+    std::vector<LevelEntry> completed_level_ids;
+
+    void _on_startup();
+    void _start_level(int level_num, bool force_restart = false);
+    bool _is_level_completed(int level_num) const;
+    void _mark_level_completed(int level_num);
+    void _show_completed_level_state();
+    void _complete_level();
+    int _current_penalty() const;
+    int _next_level_debt_preview() const;
+    void _on_level_down();
+    void _on_restart();
+    void _on_level_up();
+    void _on_next_level();
+
+    // --- Board scene and animations ---
+    engine::Node* world_root = nullptr;
+    engine::Node* camera = nullptr;
+    engine::Node* board_root = nullptr;
+
+    void _build_world();
+    engine::Node* _create_part_node(PartData& part);
+    engine::Node* _create_screw_node(ScrewData& screw, PartData& part);
+    void _reset_board_pose();
+    void _set_board_scale(double scale);
+    void _clear_board_nodes();
+    void _set_node_visible(engine::Node* node, bool visible);
+    void _start_screw_flight(ScrewData& screw, int slot_index);
+    void _start_panel_fall(PartData& part);
+    void _pop_in_part(PartData& part, bool instant);
+    void _bump_screw(ScrewData& screw);
+
+    // --- Pointer input and screw picking ---
+    bool dragging_board = false;
+    bool drag_started_on_screw = false;
+    double drag_total = 0.0;
+    double pick_radius_px = 62.0;
+
+    // --- HUD and completion panel ---
+    // The latest notice and the completion panel's text and visibility, kept also while no
+    // interface exists, so the rules can be inspected without a display.
+    std::string last_message;
+    double last_message_seconds = 0.0;
+    std::string complete_text;
+    bool complete_shown = false;
+
+    void _build_ui();
+    engine::Control* _create_slot_panel(BoxSlot& slot);
+    void _clear_slot_panels();
+    void _update_slot_ui(BoxSlot& slot);
+    void _pulse_slot(BoxSlot& slot);
+    void _update_ui();
+    void _show_message(const std::string& text, double seconds);
+    void _set_complete_panel_text(const std::string& text);
+    void _set_complete_panel_visible(bool visible);
+
+    // --- Level background and image content ---
+    void _apply_level_background(int level);
+    void _mark_current_image_discovered();
+    void _update_save_image_button();
+    void _update_view_image_button();
+
+    // --- Progress file ---
+    void _load_progress();
+    void _save_progress();
+    void _save_progress_level(int level);
+
+    // --- Service client ---
+    void _qw_setup();
+
+private:
+    Platform& platform_;
+};
+
+// printf-style formatting of the game's own texts ("%d", "%s").
+std::string format_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace kelbix

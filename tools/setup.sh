@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# One entry for a fresh machine:  tools/setup.sh play  |  tools/setup.sh test
+#   play: install what is missing, build, start the game
+#   test: install what is missing, build, run the whole test suite
+# BUILD_DIR and CMAKE_ARGS may be set to build elsewhere or with other options.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-play}
+shift || true
+bash tools/install-deps.sh
+
+build=${BUILD_DIR:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+read -r -a extra <<<"${CMAKE_ARGS:-}"
+cmake -S . -B "$build" -G Ninja "${extra[@]}"
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+  play)
+    exec "$build/apps/kelbix" "$@" ;;
+  test)
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
+  *)
+    echo "usage: tools/setup.sh play|test" >&2; exit 2 ;;
+esac
