@@ -123,6 +123,17 @@ void Main::_create_screws_for_part(PartData& part, int screw_count, int color_co
     }
 }
 
+double Main::_board_fit_scale(int level) const {
+    const int columns = clamp_int(3 + (level - 1) / 18, 3, 5);
+    const int rows = clamp_int(2 + (level - 1) / 24, 2, 4);
+    const double layout_w = (columns - 1) * COL_SPACING + 1.18;
+    const double layout_h = (rows - 1) * ROW_SPACING + 1.0;
+    double fit = std::min({1.0, 3.95 / std::max(layout_w, 0.01), 3.25 / std::max(layout_h, 0.01)});
+    if (level >= 35) fit = std::min(fit, 0.88);
+    if (level >= 70) fit = std::min(fit, 0.82);
+    return fit;
+}
+
 void Main::_generate_level(int level_num) {
     const int L = level_num;
     rng.set_seed(static_cast<std::uint64_t>(L) * 9187 + 78931);
@@ -135,12 +146,7 @@ void Main::_generate_level(int level_num) {
     const int color_count =
         clamp_int(3 + (L - 1) / 8, 3, std::min(9, static_cast<int>(palette.size())));
 
-    const double layout_w = (columns - 1) * COL_SPACING + 1.18;
-    const double layout_h = (rows - 1) * ROW_SPACING + 1.0;
-    double fit = std::min({1.0, 3.95 / std::max(layout_w, 0.01), 3.25 / std::max(layout_h, 0.01)});
-    if (L >= 35) fit = std::min(fit, 0.88);
-    if (L >= 70) fit = std::min(fit, 0.82);
-    _set_board_scale(fit);
+    _set_board_scale(_board_fit_scale(L));
 
     const double start_x = -(columns - 1) * COL_SPACING * 0.5;
     const double start_y = (rows - 1) * ROW_SPACING * 0.5 + 0.05;

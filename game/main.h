@@ -41,6 +41,7 @@ public:
     int _screw_count_for_part(int level);
     void _create_screws_for_part(PartData& part, int screw_count, int color_count);
     static std::string _grid_key(int layer, int row, int col);
+    double _board_fit_scale(int level) const;
 
     // --- Boxes and moves ---
     static constexpr int WRONG_TAP_PENALTY = 10;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "apps/driver/state_json.h"
+#include "game/state_json.h"
 
 namespace kelbix {
 

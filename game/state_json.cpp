@@ -1,4 +1,4 @@
-#include "apps/driver/state_json.h"
+#include "game/state_json.h"
 
 namespace kelbix {
 

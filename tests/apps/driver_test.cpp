@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "apps/driver/driver.h"
+
+namespace kelbix {
+namespace {
+
+using nlohmann::ordered_json;
+
+DriverOptions rules_only() {
+    DriverOptions o;
+    o.no_display = true;
+    return o;
+}
+
+TEST(Driver, BadInputAnswersWithAnErrorNeverACrash) {
+    Driver d(rules_only());
+    for (const char* line : {"", "   ", "fly", "start", "start x", "start 3 now", "start 1 force extra",
+                             "tap", "tap 1.5", "tap 99999999999999999999", "unlock", "unlock -", "prev 1",
+                             "advance", "advance -1", "advance nan", "advance 1e9", "state now",
+                             "\xff\xfe"}) {
+        const ordered_json r = d.execute(line);
+        EXPECT_EQ(r["ok"], false) << line;
+        EXPECT_TRUE(r["error"].is_string()) << line;
+    }
+    EXPECT_FALSE(d.quit_requested());
+}
+
+TEST(Driver, PlaysALevelToTheEndByTaps) {
+    Driver d(rules_only());
+    EXPECT_EQ(d.execute("start 1")["ok"], true);
+    for (int guard = 0; guard < 100; ++guard) {
+        const ordered_json s = d.execute("state");
+        if (s["level_complete"] == true) break;
+        int id = -1;
+        for (const auto& screw : s["screws"]) {
+            if (screw["removed"] == true) continue;
+            const auto& part = s["parts"][screw["part_id"].get<std::size_t>()];
+            if (part["visible_now"] != true) continue;
+            for (const auto& slot : s["slots"])
+                if (slot["unlocked"] == true && slot["color_name"] == screw["color_name"]) id = screw["id"];
+            if (id >= 0) break;
+        }
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(d.execute("tap " + std::to_string(id))["ok"], true);
+    }
+    const ordered_json s = d.execute("state");
+    EXPECT_EQ(s["level_complete"], true);
+    EXPECT_EQ(s["money"], 115);
+    EXPECT_EQ(s["completed_level_ids"], ordered_json::array({1}));
+    EXPECT_EQ(s["message"], "Reward added, full debt paid, half rolls forward.");
+    EXPECT_EQ(d.execute("next_level")["ok"], true);
+    EXPECT_EQ(d.execute("state")["current_level"], 2);
+}
+
+TEST(Driver, SameLevelStartedTwiceGivesIdenticalState) {
+    Driver d(rules_only());
+    d.execute("start 77");
+    const ordered_json first = d.execute("state");
+    d.execute("unlock 2");
+    d.execute("next");
+    d.execute("start 77");
+    EXPECT_EQ(d.execute("state"), first);
+    for (const char* key : {"current_level", "money", "debt_balance", "moves", "base_reward",
+                            "wrong_tap_penalty_total", "busy", "level_complete", "completed_level_ids",
+                            "current_penalty", "next_level_debt_preview", "progress_text", "message",
+                            "slots", "parts", "screws"})
+        EXPECT_TRUE(first.contains(key)) << key;
+}
+
+TEST(Driver, QuitEndsTheRun) {
+    Driver d(rules_only());
+    EXPECT_EQ(d.execute("quit")["ok"], true);
+    EXPECT_TRUE(d.quit_requested());
+}
+
+TEST(Driver, CommandLineFlags) {
+    DriverOptions o;
+    std::string error;
+    const char* good[] = {"kelbix-driver", "--user-dir", "/tmp/u", "--no-display", "--size", "540x960"};
+    EXPECT_TRUE(parse_driver_args(6, const_cast<char**>(good), o, error)) << error;
+    EXPECT_EQ(o.user_dir, "/tmp/u");
+    EXPECT_TRUE(o.no_display);
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 960);
+    const char* bad_size[] = {"kelbix-driver", "--size", "big"};
+    EXPECT_FALSE(parse_driver_args(3, const_cast<char**>(bad_size), o, error));
+    const char* missing[] = {"kelbix-driver", "--user-dir"};
+    EXPECT_FALSE(parse_driver_args(2, const_cast<char**>(missing), o, error));
+    const char* unknown[] = {"kelbix-driver", "--fast"};
+    EXPECT_FALSE(parse_driver_args(2, const_cast<char**>(unknown), o, error));
+}
+
+}  // namespace
+}  // namespace kelbix
