@@ -2,7 +2,6 @@
 // on every build, because every draw below happens in a fixed order.
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "game/main.h"
 
@@ -66,14 +65,9 @@ Vector Main::_part_surface_position(const PartData& part, const Vector& local_of
 
 double Main::_part_angle_for_cell(int level) {
     if (level < 6) return 0.0;
-    std::vector<double> options{0.0, 0.0, 0.0, -8.0, 8.0};
-    if (level >= 15) options.push_back(90.0);
-    if (level >= 25) {
-        options.push_back(-18.0);
-        options.push_back(18.0);
-    }
-    const auto i = rng.randi_range(0, static_cast<std::int64_t>(options.size()) - 1);
-    return options[static_cast<std::size_t>(i)];
+    static constexpr double OPTIONS[] = {0.0, 0.0, 0.0, -8.0, 8.0, 90.0, -18.0, 18.0};
+    const std::int64_t count = level >= 25 ? 8 : (level >= 15 ? 6 : 5);
+    return OPTIONS[rng.randi_range(0, count - 1)];
 }
 
 Vector Main::_part_size_for_cell(int level, int layer, double angle_deg) {
@@ -118,8 +112,8 @@ void Main::_create_screws_for_part(PartData& part, int screw_count, int color_co
         screw.color_value = palette[c].color;
         screw.local_offset = offsets[static_cast<std::size_t>(i)];
         screw.node = _create_screw_node(screw, part);
-        screws.push_back(screw);
-        part.screw_ids.push_back(screw.id);
+        screws.push_back(std::move(screw));
+        part.screw_ids.push_back(screws.back().id);
     }
 }
 
@@ -151,7 +145,13 @@ void Main::_generate_level(int level_num) {
     const double start_x = -(columns - 1) * COL_SPACING * 0.5;
     const double start_y = (rows - 1) * ROW_SPACING * 0.5 + 0.05;
 
-    std::map<std::string, int> cell_map;
+    // The cell map, keyed by (layer, row, column) as _grid_key names them; a flat table is enough.
+    std::vector<int> cell_map(static_cast<std::size_t>(layers * rows * columns), -1);
+    auto cell = [&](int layer, int row, int col) -> int& {
+        return cell_map[static_cast<std::size_t>((layer * rows + row) * columns + col)];
+    };
+    parts.reserve(cell_map.size());
+    screws.reserve(cell_map.size() * 4);
     int next_id = 0;
     for (int layer = 0; layer < layers; ++layer) {
         const double z = 0.46 - 0.18 * layer;
@@ -161,9 +161,8 @@ void Main::_generate_level(int level_num) {
                 if (layer > 0) {
                     // The skip draw is made for every inner cell, also one without a parent.
                     if (rng.randf() < 0.08 + 0.025 * layer) continue;
-                    const auto it = cell_map.find(_grid_key(layer - 1, row, col));
-                    if (it == cell_map.end()) continue;
-                    parent_id = it->second;
+                    parent_id = cell(layer - 1, row, col);
+                    if (parent_id < 0) continue;
                 }
                 PartData part;
                 part.id = next_id;
@@ -176,10 +175,11 @@ void Main::_generate_level(int level_num) {
                 part.size = _part_size_for_cell(L, layer, part.angle_deg);
                 part.mat_color = _panel_color_for_layer(layer, row, col);
                 part.node = _create_part_node(part);
-                parts.push_back(part);
-                cell_map[_grid_key(layer, row, col)] = part.id;
+                parts.push_back(std::move(part));
+                PartData& made = parts.back();
+                cell(layer, row, col) = made.id;
                 const int count = _screw_count_for_part(L);
-                _create_screws_for_part(parts.back(), count, color_count);
+                _create_screws_for_part(made, count, color_count);
                 ++next_id;
             }
         }
