@@ -1,32 +1,206 @@
 // The 3D world: camera, lights, base, the board and its panel and screw objects, and the
-// animations of play. Without a scene (a run without a display) every operation here leaves
-// the records alone and a screw's move finishes at once.
+// animations of play. Without a scene (a run without a display) nothing is made, every record
+// keeps a null node, and a screw's move finishes inside its tap.
+#include <algorithm>
+
+#include "engine/anim/node_properties.h"
+#include "engine/anim/tween_manager.h"
+#include "engine/anim/tween_steps.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/directional_light.h"
+#include "engine/scene/mesh_instance.h"
+#include "engine/scene/point_light.h"
+#include "engine/scene/scene.h"
 #include "game/main.h"
 
 namespace kelbix {
 
-void Main::_build_world() {}
+namespace {
 
-engine::Node* Main::_create_part_node(PartData&) { return nullptr; }
+glm::vec3 fv(const Vector& v) { return glm::vec3(v); }
+glm::vec4 fc(const Color& c) { return glm::vec4(c); }
 
-engine::Node* Main::_create_screw_node(ScrewData&, PartData&) { return nullptr; }
+constexpr double FLIGHT_SECONDS = 0.42;
+constexpr double FALL_SECONDS = 0.32;
+constexpr double POP_IN_SECONDS = 0.22;
 
-void Main::_reset_board_pose() {}
+}  // namespace
 
-void Main::_set_board_scale(double) {}
+void Main::_build_world() {
+    engine::Scene* scene = platform_.scene;
+    if (!scene) return;
+    scene->set_clear_color(fc(SKY_COLOR));
 
-void Main::_clear_board_nodes() {}
+    world_root = scene->root().make_child<engine::Node>("World");
 
-void Main::_set_node_visible(engine::Node*, bool) {}
+    camera = world_root->make_child<engine::Camera>("Camera");
+    camera->set_position({0.0f, 0.38f, 8.45f});
+    camera->set_fov_degrees(34.0f);
+    scene->set_current_camera(camera);
+    camera->look_at({0.0f, -0.42f, 0.0f}, {0.0f, 1.0f, 0.0f});
 
-void Main::_start_screw_flight(ScrewData& screw, int slot_index) {
-    _finish_screw_to_slot(screw.id, slot_index);
+    auto* sun = world_root->make_child<engine::DirectionalLight>("Sun", 2.75f);
+    sun->set_rotation_degrees({-48.0f, -26.0f, 0.0f});
+
+    auto* fill = world_root->make_child<engine::PointLight>("SoftFill", 1.08f, 12.0f);
+    fill->set_position({2.2f, 2.4f, 4.4f});
+
+    _scan_background_images();
+    _create_background_plane();
+
+    world_root->add_child(_make_box_mesh("SoftBase", {6.0, 0.22, 0.62}, {0.0, -2.86, 0.08},
+                                         {0.78, 0.66, 0.48, 1.0}, 0.0, 0.82));
+
+    board_root = world_root->make_child<engine::Node>("LayeredObject");
+    board_root->set_position({0.0f, -0.56f, 0.18f});
+    board_root->set_rotation_degrees({0.0f, -10.0f, 0.0f});
+    board_root->set_scale({1.0f, 1.0f, 1.0f});
 }
 
-void Main::_start_panel_fall(PartData&) {}
+engine::MaterialDesc Main::_make_material(const Color& color, double metallic, double roughness) const {
+    engine::MaterialDesc m;
+    m.albedo = fc(color);
+    m.metallic = static_cast<float>(metallic);
+    m.roughness = static_cast<float>(roughness);
+    m.blend = color.a < 0.999;
+    m.cull_back = !m.blend;
+    return m;
+}
 
-void Main::_pop_in_part(PartData&, bool) {}
+std::unique_ptr<engine::MeshInstance> Main::_make_box_mesh(const std::string& name, const Vector& size,
+                                                           const Vector& position, const Color& color,
+                                                           double metallic, double roughness) const {
+    auto mesh = std::make_unique<engine::MeshInstance>(name, engine::box_shape(fv(size)),
+                                                       _make_material(color, metallic, roughness));
+    mesh->set_position(fv(position));
+    return mesh;
+}
 
-void Main::_bump_screw(ScrewData&) {}
+Color Main::_text_color_for_background(const Color& color) {
+    const double brightness = 0.299 * color.r + 0.587 * color.g + 0.114 * color.b;
+    return brightness > 0.62 ? Color{0.08, 0.08, 0.1, 1.0} : Color{1.0, 1.0, 1.0, 1.0};
+}
+
+Vector Main::_slot_world_target(int slot_index) {
+    static constexpr double XS[4] = {-2.05, -0.7, 0.7, 2.05};
+    return {XS[std::clamp(slot_index, 0, 3)], 2.72, 1.3};
+}
+
+engine::Node* Main::_create_part_node(PartData& part) {
+    if (!board_root) return nullptr;
+    auto* node = board_root->make_child<engine::Node>(format_text("Panel_L%d_%d", part.layer + 1, part.id));
+    node->set_position(fv(part.pos));
+    node->set_rotation_degrees({0.0f, 0.0f, static_cast<float>(part.angle_deg)});
+
+    auto wood = std::make_unique<engine::MeshInstance>("WoodPanel", engine::box_shape(fv(part.size)),
+                                                       _make_material(part.mat_color, 0.0, 0.58));
+    node->add_child(std::move(wood));
+    for (int i = 0; i < 2; ++i) {
+        node->add_child(_make_box_mesh("WoodLine", {0.84 * part.size.x, 0.018, 0.018},
+                                       {0.0, (-0.11 + 0.22 * i) * part.size.y, 0.54 * part.size.z},
+                                       {0.5, 0.3, 0.13, 0.32}, 0.0, 0.95));
+    }
+    return node;
+}
+
+engine::Node* Main::_create_screw_node(ScrewData& screw, PartData& part) {
+    if (!board_root) return nullptr;
+    auto* node = board_root->make_child<engine::Node>(
+        format_text("Screw_%d_%s", screw.id, screw.color_name.c_str()));
+    node->set_position(fv(_part_surface_position(part, screw.local_offset)));
+    node->set_rotation_degrees({0.0f, 0.0f, static_cast<float>(part.angle_deg)});
+
+    auto head = std::make_unique<engine::MeshInstance>(
+        "Head", engine::cylinder_shape(0.135f, 0.148f, 0.062f, 32), _make_material(screw.color_value, 0.0, 0.34));
+    head->set_rotation_degrees({90.0f, 0.0f, 0.0f});
+    node->add_child(std::move(head));
+
+    const Color mark = _text_color_for_background(screw.color_value);
+    node->add_child(_make_box_mesh("GrooveH", {0.19, 0.026, 0.018}, {0.0, 0.0, 0.04}, mark, 0.0, 0.45));
+    node->add_child(_make_box_mesh("GrooveV", {0.026, 0.19, 0.018}, {0.0, 0.0, 0.041}, mark, 0.0, 0.45));
+    return node;
+}
+
+void Main::_reset_board_pose() {
+    if (!board_root) return;
+    board_root->set_rotation_degrees({0.0f, -10.0f, 0.0f});
+    board_root->set_position({0.0f, -0.62f, 0.18f});
+}
+
+void Main::_set_board_scale(double scale) {
+    if (!board_root) return;
+    const auto s = static_cast<float>(scale);
+    board_root->set_scale({s, s, s});
+}
+
+void Main::_clear_board_nodes() {
+    if (board_root) board_root->queue_free_children();
+}
+
+void Main::_set_node_visible(engine::Node* node, bool visible) {
+    if (node) node->set_visible(visible);
+}
+
+void Main::_hide_node_after_tween(const std::weak_ptr<const void>& alive, engine::Node* node) {
+    if (!alive.expired() && node) node->set_visible(false);
+}
+
+void Main::_start_screw_flight(ScrewData& screw, int slot_index) {
+    engine::Node* node = screw.node;
+    if (!node || !platform_.tweens) {
+        _finish_screw_to_slot(screw.id, slot_index);
+        return;
+    }
+    using engine::EndValue;
+    const glm::vec3 target = fv(_slot_world_target(slot_index));
+    engine::Tween flight(
+        engine::parallel(
+            engine::track(engine::node_world_position(*node), target, FLIGHT_SECONDS, engine::Ease::BackOut),
+            engine::track(engine::node_scale(*node), EndValue<glm::vec3>::times(glm::vec3(0.42f)), FLIGHT_SECONDS,
+                          engine::Ease::QuadIn),
+            engine::track(engine::node_rotation(*node), EndValue<glm::vec3>::by({0.0f, 0.0f, 520.0f}),
+                          FLIGHT_SECONDS)),
+        [this, id = screw.id, slot_index] { _finish_screw_to_slot(id, slot_index); });
+    flight.watch(level_token_);
+    platform_.tweens->start(std::move(flight));
+}
+
+void Main::_start_panel_fall(PartData& part) {
+    engine::Node* node = part.node;
+    if (!node || !platform_.tweens) return;
+    using engine::EndValue;
+    const float d = part.grid_col % 2 == 0 ? 1.0f : -1.0f;
+    engine::Tween fall(
+        engine::parallel(
+            engine::track(engine::node_position(*node), EndValue<glm::vec3>::by({0.18f * d, -0.42f, -0.35f}),
+                          FALL_SECONDS, engine::Ease::QuadIn),
+            engine::track(engine::node_rotation(*node), EndValue<glm::vec3>::by({0.0f, 0.0f, 34.0f * d}),
+                          FALL_SECONDS),
+            engine::track(engine::node_scale(*node), glm::vec3(0.18f), FALL_SECONDS)),
+        [this, alive = node->alive_token(), node] { _hide_node_after_tween(alive, node); });
+    fall.watch(level_token_);
+    platform_.tweens->start(std::move(fall));
+}
+
+void Main::_pop_in_part(PartData& part, bool instant) {
+    engine::Node* node = part.node;
+    if (!node) return;
+    node->set_visible(true);
+    if (instant || !platform_.tweens) {
+        node->set_scale(glm::vec3(1.0f));
+        return;
+    }
+    node->set_scale(glm::vec3(0.2f));
+    platform_.tweens->start(
+        engine::track(engine::node_scale(*node), glm::vec3(1.0f), POP_IN_SECONDS, engine::Ease::BackOut));
+}
+
+void Main::_bump_screw(ScrewData& screw) {
+    engine::Node* node = screw.node;
+    if (!node || !platform_.tweens) return;
+    const glm::vec3 start = node->scale();
+    platform_.tweens->start(engine::sequence(engine::track(engine::node_scale(*node), start * 1.22f, 0.08),
+                                             engine::track(engine::node_scale(*node), start, 0.1)));
+}
 
 }  // namespace kelbix

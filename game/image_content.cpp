@@ -3,6 +3,10 @@
 
 namespace kelbix {
 
+void Main::_scan_background_images() {}
+
+void Main::_create_background_plane() {}
+
 void Main::_apply_level_background(int) {}
 
 void Main::_mark_current_image_discovered() {}

@@ -40,6 +40,7 @@ void Main::_start_level(int level_num, bool force_restart) {
     drag_started_on_screw = false;
     drag_total = 0.0;
     wrong_tap_penalty_total = 0;
+    level_token_ = std::make_shared<int>(current_level);
     _set_complete_panel_visible(false);
     _clear_board();
     _apply_level_background(current_level);

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/math/rng.h"
+#include "engine/render/frame.h"
 #include "game/core/money.h"
 #include "game/platform.h"
 #include "game/records.h"
+
+namespace engine {
+class Camera;
+class MeshInstance;
+}  // namespace engine
 
 namespace kelbix {
 
@@ -98,13 +105,21 @@ public:
     void _on_next_level();
 
     // --- Board scene and animations ---
+    static constexpr Color SKY_COLOR{0.52, 0.86, 1.0, 1.0};
     engine::Node* world_root = nullptr;
-    engine::Node* camera = nullptr;
+    engine::Camera* camera = nullptr;
     engine::Node* board_root = nullptr;
 
     void _build_world();
     engine::Node* _create_part_node(PartData& part);
     engine::Node* _create_screw_node(ScrewData& screw, PartData& part);
+    std::unique_ptr<engine::MeshInstance> _make_box_mesh(const std::string& name, const Vector& size,
+                                                         const Vector& position, const Color& color,
+                                                         double metallic, double roughness) const;
+    engine::MaterialDesc _make_material(const Color& color, double metallic, double roughness) const;
+    static Color _text_color_for_background(const Color& color);
+    static Vector _slot_world_target(int slot_index);
+    void _hide_node_after_tween(const std::weak_ptr<const void>& alive, engine::Node* node);
     void _reset_board_pose();
     void _set_board_scale(double scale);
     void _clear_board_nodes();
@@ -115,10 +130,16 @@ public:
     void _bump_screw(ScrewData& screw);
 
     // --- Pointer input and screw picking ---
+    static constexpr double TAP_THRESHOLD_PX = 18.0;
+    static constexpr double ROTATE_THRESHOLD_PX = 8.0;
     bool dragging_board = false;
     bool drag_started_on_screw = false;
     double drag_total = 0.0;
     double pick_radius_px = 62.0;
+
+    void _on_pointer_event(const engine::PointerEvent& event);
+    void _rotate_board_from_drag(glm::dvec2 relative);
+    int _pick_screw_by_screen_point(glm::dvec2 screen_point) const;
 
     // --- HUD and completion panel ---
     // The latest notice and the completion panel's text and visibility, kept also while no
@@ -139,6 +160,8 @@ public:
     void _set_complete_panel_visible(bool visible);
 
     // --- Level background and image content ---
+    void _scan_background_images();
+    void _create_background_plane();
     void _apply_level_background(int level);
     void _mark_current_image_discovered();
     void _update_save_image_button();
@@ -154,6 +177,9 @@ public:
 
 private:
     Platform& platform_;
+    // Replaced at every level start; animations of an older board watch the old one, so their
+    // end calls never reach the new level.
+    std::shared_ptr<const void> level_token_;
 };
 
 // printf-style formatting of the game's own texts ("%d", "%s").

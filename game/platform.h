@@ -1,10 +1,28 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
+#include "engine/input/events.h"
+
+namespace engine {
+class Scene;
+class TweenManager;
+class UiRoot;
+class TextMeasurer;
+}  // namespace engine
+
 namespace kelbix {
 
-// What the controller gets from the platform it runs on. Pieces that a run may lack (a display,
-// the network) are pointers and stay null there; the rules work without them.
+// What the controller gets from the platform it runs on. Pieces a run may lack are pointers and
+// stay null there: without a scene there is neither world nor interface, and the rules still run.
+// The host keeps `view_size_px` and `input` up to date between frames.
 struct Platform {
+    engine::Scene* scene = nullptr;
+    engine::TweenManager* tweens = nullptr;
+    engine::UiRoot* ui = nullptr;
+    const engine::TextMeasurer* text = nullptr;
+    glm::vec2 view_size_px{1080.0f, 1920.0f};
+    engine::InputState input;
 };
 
 }  // namespace kelbix
