@@ -9,6 +9,8 @@ void Main::_create_background_plane() {}
 
 void Main::_apply_level_background(int) {}
 
+void Main::_on_viewport_resized() {}
+
 void Main::_mark_current_image_discovered() {}
 
 void Main::_update_save_image_button() {}

@@ -30,6 +30,8 @@ public:
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
 
+    const Platform& platform() const { return platform_; }
+
     // --- Level model and generator ---
     engine::Rng rng;
     std::vector<ColorDef> palette;
@@ -162,6 +164,7 @@ public:
     // --- Level background and image content ---
     void _scan_background_images();
     void _create_background_plane();
+    void _on_viewport_resized();
     void _apply_level_background(int level);
     void _mark_current_image_discovered();
     void _update_save_image_button();

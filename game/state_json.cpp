@@ -1,5 +1,7 @@
 #include "game/state_json.h"
 
+#include "engine/scene/camera.h"
+
 namespace kelbix {
 
 namespace {
@@ -9,6 +11,8 @@ using nlohmann::ordered_json;
 ordered_json vec(const Vector& v) { return ordered_json::array({v.x, v.y, v.z}); }
 
 ordered_json color(const Color& c) { return ordered_json::array({c.r, c.g, c.b, c.a}); }
+
+ordered_json fvec(glm::vec3 v) { return ordered_json::array({v.x, v.y, v.z}); }
 
 }  // namespace
 
@@ -67,13 +71,23 @@ ordered_json state_json(const Main& m) {
 
     ordered_json screws = ordered_json::array();
     for (const auto& w : m.screws) {
-        screws.push_back({{"id", w.id},
-                          {"part_id", w.part_id},
-                          {"color_name", w.color_name},
-                          {"local_offset", vec(w.local_offset)},
-                          {"removed", w.removed}});
+        ordered_json screw = {{"id", w.id},
+                              {"part_id", w.part_id},
+                              {"color_name", w.color_name},
+                              {"local_offset", vec(w.local_offset)},
+                              {"removed", w.removed}};
+        if (w.node && m.camera) {
+            const glm::vec2 p = m.camera->world_to_screen(w.node->world_position(), m.platform().view_size_px);
+            screw["screen"] = ordered_json::array({p.x, p.y});
+        }
+        screws.push_back(std::move(screw));
     }
     s["screws"] = screws;
+    if (m.board_root) {
+        s["board"] = {{"position", fvec(m.board_root->position())},
+                      {"rotation", fvec(m.board_root->rotation_degrees())},
+                      {"scale", fvec(m.board_root->scale())}};
+    }
     return s;
 }
 

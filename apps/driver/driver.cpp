@@ -52,8 +52,46 @@ int to_int_saturated(long long v) {
 }  // namespace
 
 Driver::Driver(DriverOptions options) : options_(std::move(options)) {
-    main_ = std::make_unique<Main>(platform_);
-    main_->_on_startup();
+    GameHost::Options host;
+    host.display = !options_.no_display;
+    host.view_size_px = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    host_ = std::make_unique<GameHost>(host);
+    host_->start();
+}
+
+ordered_json Driver::pointer_command(const std::vector<std::string>& w) {
+    using engine::PointerKind;
+    struct Kind {
+        const char* name;
+        PointerKind kind;
+        bool relative;
+    };
+    static constexpr Kind KINDS[] = {
+        {"press", PointerKind::MouseButtonPress, false},   {"release", PointerKind::MouseButtonRelease, false},
+        {"move", PointerKind::MouseMotion, true},          {"touch_press", PointerKind::TouchPress, false},
+        {"touch_release", PointerKind::TouchRelease, false}, {"touch_drag", PointerKind::TouchDrag, true},
+    };
+    const Kind* kind = nullptr;
+    for (const Kind& k : KINDS)
+        if (w[0] == k.name) kind = &k;
+    double a = 0.0;
+    double b = 0.0;
+    if (w.size() != 3 || !parse_real(w[1], a) || !parse_real(w[2], b))
+        return fail(std::string("usage: ") + kind->name + (kind->relative ? " DX DY" : " X Y"));
+    engine::PointerEvent e;
+    e.kind = kind->kind;
+    e.button = engine::MouseButton::Left;
+    const glm::vec2 v(static_cast<float>(a), static_cast<float>(b));
+    if (kind->relative) {
+        pointer_ += v;
+        e.relative = v;
+        e.button = engine::MouseButton::None;
+    } else {
+        pointer_ = v;
+    }
+    e.position = pointer_;
+    host_->pointer(e);
+    return ok();
 }
 
 Driver::~Driver() = default;
@@ -63,7 +101,7 @@ ordered_json Driver::execute(const std::string& line) {
     if (w.empty()) return fail("empty command");
     const std::string& cmd = w[0];
     const std::size_t argc = w.size() - 1;
-    Main& m = *main_;
+    Main& m = host_->main();
 
     auto int_arg = [&](std::size_t i, int& out) {
         long long v = 0;
@@ -108,6 +146,7 @@ ordered_json Driver::execute(const std::string& line) {
         double seconds = 0.0;
         if (argc != 1 || !parse_real(w[1], seconds) || seconds < 0.0 || seconds > MAX_ADVANCE_SECONDS)
             return fail("usage: advance S (0 to 3600 seconds)");
+        host_->advance(seconds);
         virtual_time_ += seconds;
         ordered_json r = ok();
         r["time"] = virtual_time_;
@@ -118,6 +157,18 @@ ordered_json Driver::execute(const std::string& line) {
         ordered_json r = ok();
         r.update(state_json(m));
         return r;
+    }
+    if (cmd == "press" || cmd == "release" || cmd == "move" || cmd == "touch_press" || cmd == "touch_release" ||
+        cmd == "touch_drag")
+        return pointer_command(w);
+    if (cmd == "resize") {
+        long long wv = 0;
+        long long hv = 0;
+        if (argc != 2 || !parse_int(w[1], wv) || !parse_int(w[2], hv) || wv < 1 || hv < 1 || wv > 16384 ||
+            hv > 16384)
+            return fail("usage: resize W H");
+        host_->resize({static_cast<float>(wv), static_cast<float>(hv)});
+        return ok();
     }
     if (cmd == "quit") {
         quit_ = true;

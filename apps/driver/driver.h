@@ -2,10 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "game/main.h"
+#include "apps/host/game_host.h"
 
 namespace kelbix {
 
@@ -27,12 +28,15 @@ public:
 
     nlohmann::ordered_json execute(const std::string& line);
     bool quit_requested() const { return quit_; }
-    Main& main() { return *main_; }
+    Main& main() { return host_->main(); }
+    GameHost& host() { return *host_; }
 
 private:
+    nlohmann::ordered_json pointer_command(const std::vector<std::string>& words);
+
     DriverOptions options_;
-    Platform platform_;
-    std::unique_ptr<Main> main_;
+    std::unique_ptr<GameHost> host_;
+    glm::vec2 pointer_{0.0f};
     double virtual_time_ = 0.0;
     bool quit_ = false;
 };

@@ -68,6 +68,47 @@ TEST(Driver, SameLevelStartedTwiceGivesIdenticalState) {
         EXPECT_TRUE(first.contains(key)) << key;
 }
 
+// With a scene but no renderer: a click on a screw's projected centre takes it once the flight
+// has been given time to land.
+TEST(Driver, PointerCommandsPlayOnTheBoard) {
+    Driver d(DriverOptions{});
+    ordered_json s = d.execute("state");
+    ASSERT_TRUE(s.contains("board"));
+    EXPECT_EQ(s["board"]["rotation"], ordered_json::array({0.0, -10.0, 0.0}));
+    int id = -1;
+    for (const auto& screw : s["screws"]) {
+        if (s["parts"][screw["part_id"].get<std::size_t>()]["visible_now"] != true) continue;
+        for (const auto& slot : s["slots"])
+            if (slot["unlocked"] == true && slot["color_name"] == screw["color_name"]) id = screw["id"];
+        if (id >= 0) break;
+    }
+    ASSERT_GE(id, 0);
+    const auto xy = s["screws"][static_cast<std::size_t>(id)]["screen"];
+    const std::string at = std::to_string(xy[0].get<double>()) + " " + std::to_string(xy[1].get<double>());
+    EXPECT_EQ(d.execute("press " + at)["ok"], true);
+    EXPECT_EQ(d.execute("release " + at)["ok"], true);
+    s = d.execute("state");
+    EXPECT_EQ(s["busy"], true);
+    EXPECT_EQ(s["screws"][static_cast<std::size_t>(id)]["removed"], true);
+    EXPECT_EQ(d.execute("advance 0.5")["ok"], true);
+    s = d.execute("state");
+    EXPECT_EQ(s["busy"], false);
+    EXPECT_EQ(s["moves"], 1);
+
+    // A drag from an empty spot turns the board.
+    d.execute("touch_press 540 1800");
+    d.execute("touch_drag 100 0");
+    d.execute("touch_release 640 1800");
+    EXPECT_NEAR(d.execute("state")["board"]["rotation"][1].get<double>(), 6.0, 1e-4);
+
+    // The projection follows the view size.
+    EXPECT_EQ(d.execute("resize 540 960")["ok"], true);
+    const auto half = d.execute("state")["screws"][0]["screen"];
+    EXPECT_EQ(d.execute("resize 0 960")["ok"], false);
+    EXPECT_EQ(d.execute("move x 1")["ok"], false);
+    EXPECT_LT(half[0].get<double>(), 540.0);
+}
+
 TEST(Driver, QuitEndsTheRun) {
     Driver d(rules_only());
     EXPECT_EQ(d.execute("quit")["ok"], true);
