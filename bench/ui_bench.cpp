@@ -1,0 +1,137 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/ui/button.h"
+#include "engine/ui/hbox.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/utf8.h"
+#include "engine/ui/vbox.h"
+
+namespace {
+
+class FixedAdvanceMeasurer : public engine::TextMeasurer {
+public:
+    float line_height(float font_px) const override { return font_px * 1.25f; }
+    float measure(const std::string& utf8, float font_px) const override {
+        return static_cast<float>(engine::utf8_length(utf8)) * font_px * 0.55f;
+    }
+};
+
+engine::StyleBox style(glm::vec4 fill, float radius, glm::vec4 border, float width) {
+    return {fill, radius, border, width};
+}
+
+// The game's HUD in shape: lines over a shadow band, four box panels with label, holes and
+// unlock button, a wrapped message line and a bottom bar of six buttons.
+void build_hud(engine::UiRoot& ui) {
+    using engine::PointerFilter;
+    using engine::TextAlign;
+    auto* layer = ui.root().emplace_child<engine::Control>("RootControl");
+    layer->set_full_rect();
+    layer->set_filter(PointerFilter::Pass);
+
+    auto* shadow = layer->emplace_child<engine::Panel>("TopShadow");
+    shadow->set_anchors(0, 0, 1, 0.25f);
+    shadow->set_filter(PointerFilter::Pass);
+    shadow->set_style(style({0.02f, 0.07f, 0.12f, 0.18f}, 0, {}, 0));
+
+    auto* top = layer->emplace_child<engine::VBox>("Top");
+    top->set_anchors(0, 0, 1, 0);
+    top->set_offsets(24, 48, -24, 0);
+    top->set_spacing(10);
+    auto line = [&](const char* name, const char* text, float px) {
+        auto* l = top->emplace_child<engine::Label>(text, name);
+        l->set_font_px(px);
+        l->set_h_align(TextAlign::Center);
+        return l;
+    };
+    line("Title", "LEVEL 12  \u2022  Moves 31", 44);
+    line("Money", "Cash $-40  \u2022  Reward +$115  \u2022  Debt -$0  \u2022  Next $0", 30);
+    auto* box_row = top->emplace_child<engine::HBox>("BoxRow");
+    box_row->set_spacing(8);
+    for (int i = 0; i < 4; ++i) {
+        auto* box = box_row->emplace_child<engine::Panel>();
+        box->set_h_expand(true);
+        box->set_min_size({0, 108});
+        box->set_filter(PointerFilter::Pass);
+        box->set_style(style({0.9f, 0.3f, 0.3f, 0.92f}, 18, {0.5f, 0.1f, 0.1f, 1}, 4));
+        auto* column = box->emplace_child<engine::VBox>();
+        column->set_full_rect(8);
+        column->set_spacing(4);
+        auto* label = column->emplace_child<engine::Label>(i < 2 ? "Crimson" : "+");
+        label->set_wrap(true);
+        label->set_align(TextAlign::Center, TextAlign::Center);
+        label->set_v_expand(true);
+        auto* holes = column->emplace_child<engine::HBox>();
+        holes->set_spacing(4);
+        holes->set_alignment(TextAlign::Center);
+        for (int h = 0; h < 3; ++h) {
+            auto* hole = holes->emplace_child<engine::Panel>();
+            hole->set_min_size({18, 18});
+            hole->set_filter(PointerFilter::Pass);
+            hole->set_style(style({0.92f, 0.96f, 1, 0.88f}, 9, {0.2f, 0.24f, 0.28f, 0.55f}, 1));
+        }
+        auto* unlock = column->emplace_child<engine::Button>("Unlock -$100");
+        unlock->set_min_size({0, 34});
+        unlock->set_visible(i >= 2);
+    }
+    line("Progress", "Screws left 42  \u2022  Panels 18", 26);
+    line("Helper", "Tap exposed screws matching the top boxes. Clear panels to reveal inner layers.",
+         24)
+        ->set_wrap(true);
+
+    auto* message = layer->emplace_child<engine::Label>("Box 3 needs $100", "Message");
+    message->set_anchors(0, 0.72f, 1, 0.8f);
+    message->set_offsets(40, 0, -40, 0);
+    message->set_wrap(true);
+    message->set_align(TextAlign::Center, TextAlign::Center);
+    message->set_opacity(0.7f);
+
+    auto* bottom = layer->emplace_child<engine::HBox>("BottomRow");
+    bottom->set_anchors(0, 1, 1, 1);
+    bottom->set_offsets(16, -96, -16, -24);
+    bottom->set_spacing(8);
+    for (const char* t : {"\u2039 Prev", "\u21bb Redo", "Next \u203a", "Packs", "Gallery",
+                          "Account"}) {
+        auto* b = bottom->emplace_child<engine::Button>(t);
+        b->set_h_expand(true);
+        b->set_min_size({0, 50});
+    }
+}
+
+// A full pass every frame, as after a resize or a HUD refresh.
+void BM_HudLayoutAndDraw(benchmark::State& state) {
+    FixedAdvanceMeasurer measurer;
+    engine::UiRoot ui(measurer);
+    build_hud(ui);
+    engine::DrawList list;
+    for (auto _ : state) {
+        ui.invalidate_layout();
+        ui.layout({1080, 1920});
+        list.clear();
+        ui.draw(list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(list.commands.size());
+}
+BENCHMARK(BM_HudLayoutAndDraw);
+
+// The usual frame: nothing changed, so layout is skipped and only drawing is recorded.
+void BM_HudDrawOnly(benchmark::State& state) {
+    FixedAdvanceMeasurer measurer;
+    engine::UiRoot ui(measurer);
+    build_hud(ui);
+    engine::DrawList list;
+    for (auto _ : state) {
+        ui.layout({1080, 1920});
+        list.clear();
+        ui.draw(list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+}
+BENCHMARK(BM_HudDrawOnly);
+
+}  // namespace
