@@ -17,4 +17,8 @@ void Main::_update_save_image_button() {}
 
 void Main::_update_view_image_button() {}
 
+void Main::_on_view_current_image_pressed() {}
+
+void Main::_on_save_current_image_pressed() {}
+
 }  // namespace kelbix

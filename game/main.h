@@ -13,8 +13,13 @@
 #include "game/records.h"
 
 namespace engine {
+class Button;
 class Camera;
+class HBox;
+class Label;
 class MeshInstance;
+class Panel;
+struct StyleBox;
 }  // namespace engine
 
 namespace kelbix {
@@ -144,6 +149,21 @@ public:
     int _pick_screw_by_screen_point(glm::dvec2 screen_point) const;
 
     // --- HUD and completion panel ---
+    static constexpr float NORMAL_FONT_PX = 15.0f;
+    static constexpr float LOCKED_FONT_PX = 34.0f;
+    engine::Control* ui_layer = nullptr;
+    engine::Control* root_control = nullptr;
+    engine::Label* title_label = nullptr;
+    engine::Label* money_label = nullptr;
+    engine::HBox* box_row = nullptr;
+    engine::Label* progress_label = nullptr;
+    engine::Label* helper_label = nullptr;
+    engine::Label* message_label = nullptr;
+    engine::HBox* bottom_row = nullptr;
+    engine::Panel* complete_panel = nullptr;
+    engine::Label* complete_label = nullptr;
+    engine::Button* view_image_button = nullptr;
+    engine::Button* save_image_button = nullptr;
     // The latest notice and the completion panel's text and visibility, kept also while no
     // interface exists, so the rules can be inspected without a display.
     std::string last_message;
@@ -152,14 +172,34 @@ public:
     bool complete_shown = false;
 
     void _build_ui();
+    void _build_complete_panel();
+    void _add_bottom_button(const std::string& text, void (Main::*handler)());
+    void _style_action_button(engine::Button& button, const Color& background, const Color& border) const;
+    static engine::StyleBox _make_style(const Color& background, double radius, const Color& border,
+                                        double border_width);
     engine::Control* _create_slot_panel(BoxSlot& slot);
     void _clear_slot_panels();
     void _update_slot_ui(BoxSlot& slot);
+    void _clear_holes(BoxSlot& slot);
+    void _build_holes(BoxSlot& slot, int count, int filled, const Color& color, bool locked);
+    static Color _darker_color(const Color& color, double factor);
     void _pulse_slot(BoxSlot& slot);
     void _update_ui();
     void _show_message(const std::string& text, double seconds);
     void _set_complete_panel_text(const std::string& text);
     void _set_complete_panel_visible(bool visible);
+    // The interface is laid out at 540 x 960 and scaled to the view.
+    float _ui_scale() const;
+    void _layout_ui();
+
+    // --- Content screens ---
+    void _build_content_menu_panel();
+    void _build_image_preview_panel();
+    void _on_packs_pressed();
+    void _on_gallery_pressed();
+
+    // --- Account screens ---
+    void _on_account_pressed();
 
     // --- Level background and image content ---
     void _scan_background_images();
@@ -169,6 +209,8 @@ public:
     void _mark_current_image_discovered();
     void _update_save_image_button();
     void _update_view_image_button();
+    void _on_view_current_image_pressed();
+    void _on_save_current_image_pressed();
 
     // --- Progress file ---
     void _load_progress();

@@ -13,6 +13,11 @@ GameHost::GameHost(Options options) {
         scene_ = std::make_unique<engine::Scene>();
         platform_.scene = scene_.get();
         platform_.tweens = &tweens_;
+        if (options.text) {
+            ui_ = std::make_unique<engine::UiRoot>(*options.text);
+            platform_.ui = ui_.get();
+            platform_.text = options.text;
+        }
     }
     platform_.view_size_px = options.view_size_px;
     main_ = std::make_unique<Main>(platform_);
@@ -35,7 +40,19 @@ void GameHost::pointer(const engine::PointerEvent& event) {
         event.kind == engine::PointerKind::MouseButtonRelease)
         platform_.input.mouse_position = event.position;
     if (!scene_) return;  // no world: nothing on the screen to point at
+    if (ui_) {
+        main_->_layout_ui();
+        if (ui_->handle_pointer(event)) return;
+    }
     main_->_on_pointer_event(event);
+}
+
+void GameHost::key(const engine::KeyEvent& event) {
+    if (ui_) ui_->handle_key(event);
+}
+
+void GameHost::text(const engine::TextEvent& event) {
+    if (ui_) ui_->handle_text(event);
 }
 
 void GameHost::resize(glm::vec2 view_size_px) {
@@ -46,6 +63,7 @@ void GameHost::resize(glm::vec2 view_size_px) {
 void GameHost::frame(double seconds) {
     tweens_.advance(seconds);
     if (scene_) scene_->end_frame();
+    if (ui_) ui_->end_frame();
 }
 
 void GameHost::advance(double seconds) {
@@ -59,6 +77,12 @@ void GameHost::advance(double seconds) {
 
 void GameHost::build_frame(engine::Frame3D& out) const {
     if (scene_) scene_->build_frame(out, platform_.view_size_px);
+}
+
+void GameHost::build_ui(engine::DrawList& out) {
+    if (!ui_) return;
+    main_->_layout_ui();
+    ui_->draw(out);
 }
 
 }  // namespace kelbix

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "apps/host/game_host.h"
+#include "engine/ui/button.h"
+#include "engine/ui/hbox.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+
+namespace kelbix::testing {
+namespace {
+
+// Half the font size per byte: enough for layout without a font.
+class FixedMeasurer : public engine::TextMeasurer {
+public:
+    float line_height(float px) const override { return px * 1.25f; }
+    float measure(const std::string& s, float px) const override { return static_cast<float>(s.size()) * px * 0.5f; }
+};
+
+class Hud : public ::testing::Test {
+protected:
+    Hud() : host(options()) { host.start(); }
+
+    GameHost::Options options() {
+        GameHost::Options o;
+        o.text = &measurer;
+        o.view_size_px = {540.0f, 960.0f};
+        return o;
+    }
+
+    Main& game() { return host.main(); }
+    engine::Panel& panel(int box) { return *static_cast<engine::Panel*>(game().slots[static_cast<std::size_t>(box)].panel); }
+    engine::Label& label(int box) { return *static_cast<engine::Label*>(game().slots[static_cast<std::size_t>(box)].label); }
+    engine::Button& unlock(int box) { return *static_cast<engine::Button*>(game().slots[static_cast<std::size_t>(box)].button); }
+    // Live hole indicators of a box, in order.
+    std::vector<const engine::Panel*> holes(int box) {
+        std::vector<const engine::Panel*> out;
+        const engine::Control* row = game().slots[static_cast<std::size_t>(box)].hole_row;
+        for (std::size_t i = 0; i < row->child_count(); ++i)
+            if (!row->child(i)->is_queued_for_free()) out.push_back(static_cast<const engine::Panel*>(row->child(i)));
+        return out;
+    }
+    // Whether the interface catches a press at a point given in view pixels.
+    bool caught(glm::vec2 p) {
+        engine::PointerEvent press{engine::PointerKind::TouchPress, p, {}, engine::MouseButton::None, 0};
+        engine::PointerEvent release{engine::PointerKind::TouchRelease, p, {}, engine::MouseButton::None, 0};
+        game()._layout_ui();
+        const bool got = host.ui()->handle_pointer(press);
+        host.ui()->handle_pointer(release);
+        return got;
+    }
+    glm::vec2 center(const engine::Control& c) { return c.screen_rect().center(); }
+
+    FixedMeasurer measurer;
+    GameHost host;
+};
+
+TEST_F(Hud, LinesReadTheGameState) {
+    game().money = -40;
+    game()._update_ui();
+    EXPECT_EQ(game().money_label->text(), "Cash $-40  \u2022  Reward +$115  \u2022  Debt -$0  \u2022  Next $0");
+    EXPECT_EQ(game().title_label->text(), "LEVEL 1  \u2022  Moves 0");
+    EXPECT_EQ(game().progress_label->text(), game()._progress_text());
+    EXPECT_EQ(game().helper_label->text(),
+              "Tap exposed screws matching the top boxes. Clear panels to reveal inner layers.");
+    EXPECT_EQ(game().message_label->text(), "Level 1 ready. Tap exposed screws matching the top boxes.");
+}
+
+TEST_F(Hud, LockedBoxesShowPlusAndTheirPrice) {
+    for (int box : {2, 3}) {
+        EXPECT_EQ(label(box).text(), "+");
+        EXPECT_EQ(label(box).font_px(), Main::LOCKED_FONT_PX);
+        EXPECT_TRUE(unlock(box).visible());
+        EXPECT_EQ(unlock(box).text(), box == 2 ? "Unlock -$100" : "Unlock -$200");
+        EXPECT_EQ(panel(box).style().fill, glm::vec4(0.09f, 0.1f, 0.12f, 0.93f));
+        const auto h = holes(box);
+        ASSERT_EQ(h.size(), 3u);
+        for (const auto* hole : h) EXPECT_EQ(hole->style().fill, glm::vec4(0.3f, 0.33f, 0.36f, 0.85f));
+    }
+    EXPECT_FALSE(unlock(0).visible());
+}
+
+TEST_F(Hud, OpenBoxLooks) {
+    struct Case {
+        std::string color;
+        glm::vec4 text;
+        std::string shown;
+    };
+    const glm::vec4 white(1.0f);
+    const glm::vec4 dark(0.08f, 0.08f, 0.1f, 1.0f);
+    for (const Case& c : {Case{"Yellow", dark, "Yellow"}, Case{"White", dark, "White"}, Case{"Pink", white, "Pink"},
+                          Case{"", white, "EMPTY"}}) {
+        auto& slot = game().slots[0];
+        slot.color_name = c.color;
+        slot.color_value = c.color.empty() ? Main::EMPTY_BOX_COLOR : game()._color_def_by_name(c.color).color;
+        slot.capacity = c.color.empty() ? game()._capacity_for_level() : 4;
+        slot.filled = c.color.empty() ? 0 : 1;
+        game()._update_slot_ui(slot);
+        EXPECT_EQ(label(0).text(), c.shown);
+        EXPECT_EQ(label(0).font_px(), Main::NORMAL_FONT_PX);
+        const auto h = holes(0);
+        ASSERT_EQ(static_cast<int>(h.size()), slot.capacity) << c.shown;
+        const glm::vec4 light(0.92f, 0.96f, 1.0f, 0.88f);
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            if (static_cast<int>(i) < slot.filled) {
+                EXPECT_EQ(h[i]->style().fill, glm::vec4(Main::_darker_color(slot.color_value, 0.8)));
+                EXPECT_EQ(h[i]->style().border, white);
+            } else {
+                EXPECT_EQ(h[i]->style().fill, light);
+            }
+            EXPECT_FLOAT_EQ(h[i]->style().radius, 9.0f);
+        }
+        glm::vec4 fill(slot.color_value);
+        fill.a = 0.92f;
+        EXPECT_EQ(panel(0).style().fill, fill);
+        EXPECT_FLOAT_EQ(panel(0).style().border_width, 4.0f);
+    }
+}
+
+TEST_F(Hud, WhatCatchesThePointerAndWhatLetsItThrough) {
+    game()._layout_ui();
+    const engine::Control& bottom = *game().bottom_row;
+    const engine::Rect b0 = bottom.child(0)->screen_rect();
+    const glm::vec2 gap{b0.x + b0.w + 4.0f, b0.y + b0.h * 0.5f};
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        bool caught;
+    };
+    const std::vector<Case> hidden_panel = {
+        {"an open box panel", center(panel(0)), false},
+        {"the title line", center(*game().title_label), false},
+        {"the message line", center(*game().message_label), false},
+        {"a gap of the bottom bar", gap, false},
+        {"a bottom button", center(*bottom.child(3)), true},
+        {"an unlock button", center(unlock(2)), true},
+        {"where the hidden completion panel lies", center(*game().complete_panel), false},
+    };
+    for (const Case& c : hidden_panel) EXPECT_EQ(caught(c.at), c.caught) << c.what;
+    game()._set_complete_panel_visible(true);
+    game()._layout_ui();
+    EXPECT_TRUE(caught(center(*game().complete_panel)));
+    EXPECT_TRUE(caught(center(*game().complete_label)));  // the panel under the label catches it
+    EXPECT_TRUE(caught(center(*bottom.child(0))));         // the bottom bar stays usable
+}
+
+TEST_F(Hud, ButtonsCallTheirHandlers) {
+    auto click = [&](const std::string& text) {
+        game()._layout_ui();
+        engine::Button* b = host.ui()->find_button(text);
+        ASSERT_NE(b, nullptr) << text;
+        const glm::vec2 p = center(*b);
+        host.pointer({engine::PointerKind::MouseButtonPress, p, {}, engine::MouseButton::Left, 0});
+        host.pointer({engine::PointerKind::MouseButtonRelease, p, {}, engine::MouseButton::Left, 0});
+    };
+    click("Next \u203a");
+    EXPECT_EQ(game().current_level, 2);
+    click("\u2039 Prev");
+    EXPECT_EQ(game().current_level, 1);
+    click("Unlock -$100");
+    EXPECT_TRUE(game().slots[2].unlocked);
+    EXPECT_EQ(game().message_label->text(), "Box 3 unlocked. +$100 debt.");
+    click("\u21bb Redo");
+    EXPECT_FALSE(game().slots[2].unlocked);
+    game()._set_complete_panel_visible(true);
+    click("Next Level");
+    EXPECT_EQ(game().current_level, 2);
+    EXPECT_FALSE(game().complete_panel->visible());
+}
+
+// A notice held 1.8 s, then 1.0 s later one held 2.0 s: the first one's fade-out
+// (1.86 s to 2.12 s) takes the second notice away early.
+TEST_F(Hud, OverlappingNoticesFadeTogether) {
+    host.advance(3.0);  // let the level-start notice go
+    auto& line = *game().message_label;
+    EXPECT_FLOAT_EQ(line.opacity(), 0.0f);
+    game()._show_message("first", 1.8);
+    host.advance(0.5);
+    EXPECT_FLOAT_EQ(line.opacity(), 1.0f);
+    host.advance(0.5);
+    game()._show_message("second", 2.0);
+    EXPECT_EQ(line.text(), "second");
+    host.advance(0.5);
+    EXPECT_FLOAT_EQ(line.opacity(), 1.0f);
+    host.advance(0.49);  // t = 1.99: half-way down
+    EXPECT_GT(line.opacity(), 0.3f);
+    EXPECT_LT(line.opacity(), 0.7f);
+    host.advance(0.14);  // t = 2.13
+    EXPECT_FLOAT_EQ(line.opacity(), 0.0f);
+    EXPECT_EQ(line.text(), "second");  // the text is never cleared
+    host.advance(1.5);
+    EXPECT_FLOAT_EQ(line.opacity(), 0.0f);
+}
+
+TEST_F(Hud, BoxPulseScalesAboutTheTopLeft) {
+    auto& slot = game().slots[0];
+    game()._pulse_slot(slot);
+    host.advance(0.08);
+    EXPECT_NEAR(panel(0).scale().x, 1.06f, 1e-4f);
+    EXPECT_EQ(panel(0).pivot(), glm::vec2(0.0f));
+    host.advance(0.1);
+    EXPECT_NEAR(panel(0).scale().x, 1.0f, 1e-4f);
+}
+
+TEST(HudWithoutInterface, MessagesBeforeTheInterfaceDoNothing) {
+    FixedMeasurer m;
+    GameHost::Options o;
+    o.text = &m;
+    GameHost host(o);
+    host.main()._show_message("early", 1.0);  // before start-up built the interface
+    EXPECT_EQ(host.main().message_label, nullptr);
+    EXPECT_EQ(host.tweens().running_count(), 0u);
+    host.start();
+    EXPECT_EQ(host.main().message_label->text(), "Level 1 ready. Tap exposed screws matching the top boxes.");
+}
+
+}  // namespace
+}  // namespace kelbix::testing
