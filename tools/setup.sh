@@ -18,12 +18,7 @@ cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   play)
-    if [ -x "$build/apps/kelbix/kelbix" ]; then
-      exec "$build/apps/kelbix/kelbix" "$@"
-    fi
-    # No window build yet: play through the QA driver, starting on level 1.
-    echo "Commands: state, tap ID, unlock I, prev, redo, next, next_level, quit" >&2
-    exec "$build/apps/driver/kelbix-driver" --no-display "$@" ;;
+    exec "$build/apps/kelbix/kelbix" "$@" ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
   *)

@@ -4,8 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <algorithm>
 #include <vector>
 
+#include "engine/app/sdl_offscreen_view.h"
+#include "engine/render/font_library.h"
+#include "engine/render/font_text_measurer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_node_info.h"
 #include "game/state_json.h"
 
 namespace kelbix {
@@ -42,6 +48,33 @@ ordered_json fail(const std::string& error) { return {{"ok", false}, {"error", e
 
 ordered_json ok() { return {{"ok", true}}; }
 
+// The visible interface as a tree: each control with its type, name, text, rect and whether it
+// is disabled, children nested under their parent.
+ordered_json ui_tree_json(engine::UiRoot& ui) {
+    ordered_json root;
+    std::vector<ordered_json*> stack;
+    ui.visit([&](const engine::UiNodeInfo& info) {
+        ordered_json node = {{"type", info.type},
+                             {"name", info.name},
+                             {"text", info.text},
+                             {"rect", ordered_json::array({info.rect.x, info.rect.y, info.rect.w, info.rect.h})},
+                             {"disabled", info.disabled}};
+        if (!info.placeholder.empty()) node["placeholder"] = info.placeholder;
+        const auto depth = static_cast<std::size_t>(info.depth);
+        if (depth == 0) {
+            root = std::move(node);
+            stack.assign(1, &root);
+            return;
+        }
+        stack.resize(std::min(depth, stack.size()));
+        ordered_json& parent = *stack.back();
+        ordered_json& children = parent["children"];
+        children.push_back(std::move(node));
+        stack.push_back(&children.back());
+    });
+    return root;
+}
+
 // Ids and levels arrive as 64-bit numbers; anything beyond int is outside every list anyway.
 int to_int_saturated(long long v) {
     if (v > 2147483647LL) return 2147483647;
@@ -55,6 +88,15 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
     GameHost::Options host;
     host.display = !options_.no_display;
     host.view_size_px = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    if (host.display) {
+        fonts_ = engine::FontLibrary::create("DejaVu Sans", &setup_error_);
+        if (fonts_) {
+            measurer_ = std::make_unique<engine::FontTextMeasurer>(*fonts_);
+            host.text = measurer_.get();
+            if (options_.render)
+                view_ = engine::SdlOffscreenView::create({options_.width, options_.height}, *fonts_, &setup_error_);
+        }
+    }
     host_ = std::make_unique<GameHost>(host);
     host_->start();
 }
@@ -94,7 +136,11 @@ ordered_json Driver::pointer_command(const std::vector<std::string>& w) {
     return ok();
 }
 
-Driver::~Driver() = default;
+Driver::~Driver() {
+    // The game's interface measures with the fonts: it goes first.
+    host_.reset();
+    view_.reset();
+}
 
 ordered_json Driver::execute(const std::string& line) {
     const std::vector<std::string> w = split_words(line);
@@ -168,7 +214,44 @@ ordered_json Driver::execute(const std::string& line) {
             hv > 16384)
             return fail("usage: resize W H");
         host_->resize({static_cast<float>(wv), static_cast<float>(hv)});
+        if (view_) view_->resize({static_cast<int>(wv), static_cast<int>(hv)});
         return ok();
+    }
+    if (cmd == "click") {
+        // The rest of the line after one space, kept exactly.
+        const std::size_t at = line.find("click") + 5;
+        const std::string text = at < line.size() ? line.substr(at + 1) : std::string();
+        if (text.empty()) return fail("usage: click TEXT");
+        engine::UiRoot* ui = host_->ui();
+        if (!ui) return fail("no interface in this run");
+        m._layout_ui();
+        engine::Button* button = ui->find_button(text);
+        if (!button) return fail("no visible enabled button: " + text);
+        const glm::vec2 p = button->screen_rect().center();
+        host_->pointer({engine::PointerKind::MouseButtonPress, p, {}, engine::MouseButton::Left, 0});
+        host_->pointer({engine::PointerKind::MouseButtonRelease, p, {}, engine::MouseButton::Left, 0});
+        return ok();
+    }
+    if (cmd == "ui") {
+        if (argc != 0) return fail("usage: ui");
+        engine::UiRoot* ui = host_->ui();
+        if (!ui) return fail("no interface in this run");
+        m._layout_ui();
+        ordered_json r = ok();
+        r["ui"] = ui_tree_json(*ui);
+        return r;
+    }
+    if (cmd == "screenshot") {
+        const std::size_t at = line.find("screenshot") + 10;
+        const std::string path = at < line.size() ? line.substr(at + 1) : std::string();
+        if (path.empty()) return fail("usage: screenshot PATH");
+        if (!view_) return fail("screenshot needs --render");
+        host_->build_frame();
+        if (!view_->render(host_->frame_3d(), host_->frame_ui()) || !view_->save_png(path))
+            return fail("could not write the screenshot to " + path);
+        ordered_json r = ok();
+        r["path"] = path;
+        return r;
     }
     if (cmd == "quit") {
         quit_ = true;

@@ -8,6 +8,12 @@
 
 #include "apps/host/game_host.h"
 
+namespace engine {
+class FontLibrary;
+class FontTextMeasurer;
+class SdlOffscreenView;
+}  // namespace engine
+
 namespace kelbix {
 
 struct DriverOptions {
@@ -26,6 +32,9 @@ public:
     explicit Driver(DriverOptions options);
     ~Driver();
 
+    // Empty unless the fonts or the offscreen renderer could not be set up.
+    const std::string& setup_error() const { return setup_error_; }
+
     nlohmann::ordered_json execute(const std::string& line);
     bool quit_requested() const { return quit_; }
     Main& main() { return host_->main(); }
@@ -35,6 +44,10 @@ private:
     nlohmann::ordered_json pointer_command(const std::vector<std::string>& words);
 
     DriverOptions options_;
+    std::unique_ptr<engine::FontLibrary> fonts_;
+    std::unique_ptr<engine::FontTextMeasurer> measurer_;
+    std::unique_ptr<engine::SdlOffscreenView> view_;
+    std::string setup_error_;
     std::unique_ptr<GameHost> host_;
     glm::vec2 pointer_{0.0f};
     double virtual_time_ = 0.0;

@@ -1,4 +1,5 @@
 // kelbix-driver: reads one command a line from standard input, answers each with one JSON line.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
                      " [--no-display] [--render] [--size WxH]\n";
         return 2;
     }
+    if (options.render && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     kelbix::Driver driver(options);
+    if (!driver.setup_error().empty()) std::cerr << "kelbix-driver: " << driver.setup_error() << "\n";
     std::string line;
     while (!driver.quit_requested() && std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

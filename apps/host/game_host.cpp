@@ -1,14 +1,9 @@
 #include "apps/host/game_host.h"
 
-#include <algorithm>
-
 namespace kelbix {
 
-namespace {
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
-}
-
-GameHost::GameHost(Options options) {
+GameHost::GameHost(Options options)
+    : runner_(glm::ivec2(options.view_size_px)) {
     if (options.display) {
         scene_ = std::make_unique<engine::Scene>();
         platform_.scene = scene_.get();
@@ -21,6 +16,7 @@ GameHost::GameHost(Options options) {
     }
     platform_.view_size_px = options.view_size_px;
     main_ = std::make_unique<Main>(platform_);
+    attach(runner_.hooks());
 }
 
 GameHost::~GameHost() {
@@ -30,59 +26,62 @@ GameHost::~GameHost() {
 
 void GameHost::start() { main_->_on_startup(); }
 
-void GameHost::pointer(const engine::PointerEvent& event) {
-    if (event.kind == engine::PointerKind::MouseButtonPress && event.button == engine::MouseButton::Left)
-        platform_.input.left_button_held = true;
-    if (event.kind == engine::PointerKind::MouseButtonRelease && event.button == engine::MouseButton::Left)
-        platform_.input.left_button_held = false;
-    if (event.kind == engine::PointerKind::MouseMotion ||
-        event.kind == engine::PointerKind::MouseButtonPress ||
-        event.kind == engine::PointerKind::MouseButtonRelease)
-        platform_.input.mouse_position = event.position;
-    if (!scene_) return;  // no world: nothing on the screen to point at
-    if (ui_) {
+void GameHost::attach(engine::AppHooks& hooks) {
+    hooks.ui_pointer = [this](const engine::PointerEvent& e) {
+        if (!ui_) return false;
         main_->_layout_ui();
-        if (ui_->handle_pointer(event)) return;
-    }
-    main_->_on_pointer_event(event);
+        return ui_->handle_pointer(e);
+    };
+    hooks.on_pointer = [this](const engine::PointerEvent& e, const engine::InputState& input) {
+        platform_.input = input;
+        // Without a world there is nothing on the screen to point at.
+        if (scene_) main_->_on_pointer_event(e);
+    };
+    hooks.on_key = [this](const engine::KeyEvent& e) {
+        if (ui_) ui_->handle_key(e);
+    };
+    hooks.on_text = [this](const engine::TextEvent& e) {
+        if (ui_) ui_->handle_text(e);
+    };
+    hooks.on_resize = [this](glm::ivec2 size) {
+        platform_.view_size_px = glm::vec2(size);
+        main_->_on_viewport_resized();
+    };
+    hooks.advance_tweens = [this](double seconds) { tweens_.advance(seconds); };
+    hooks.free_removed = [this] {
+        if (scene_) scene_->end_frame();
+        if (ui_) ui_->end_frame();
+    };
+    hooks.build_frame = [this](engine::Frame3D& scene, engine::DrawList& ui, glm::ivec2 size) {
+        platform_.view_size_px = glm::vec2(size);
+        if (scene_) scene_->build_frame(scene, platform_.view_size_px);
+        if (ui_) {
+            main_->_layout_ui();
+            ui_->draw(ui);
+        }
+    };
+}
+
+void GameHost::pointer(const engine::PointerEvent& event) {
+    runner_.queue(event);
+    runner_.run_frame(0.0);
 }
 
 void GameHost::key(const engine::KeyEvent& event) {
-    if (ui_) ui_->handle_key(event);
+    runner_.queue(event);
+    runner_.run_frame(0.0);
 }
 
 void GameHost::text(const engine::TextEvent& event) {
-    if (ui_) ui_->handle_text(event);
+    runner_.queue(event);
+    runner_.run_frame(0.0);
 }
 
 void GameHost::resize(glm::vec2 view_size_px) {
-    platform_.view_size_px = view_size_px;
-    main_->_on_viewport_resized();
+    runner_.resize(glm::ivec2(view_size_px));
+    runner_.run_frame(0.0);
 }
 
-void GameHost::frame(double seconds) {
-    tweens_.advance(seconds);
-    if (scene_) scene_->end_frame();
-    if (ui_) ui_->end_frame();
-}
-
-void GameHost::advance(double seconds) {
-    double left = seconds;
-    while (left > 1e-12) {
-        const double step = std::min(FRAME_SECONDS, left);
-        frame(step);
-        left -= step;
-    }
-}
-
-void GameHost::build_frame(engine::Frame3D& out) const {
-    if (scene_) scene_->build_frame(out, platform_.view_size_px);
-}
-
-void GameHost::build_ui(engine::DrawList& out) {
-    if (!ui_) return;
-    main_->_layout_ui();
-    ui_->draw(out);
-}
+void GameHost::advance(double seconds) { runner_.advance(seconds); }
 
 }  // namespace kelbix

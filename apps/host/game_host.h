@@ -5,8 +5,8 @@
 #include <glm/vec2.hpp>
 
 #include "engine/anim/tween_manager.h"
-#include "engine/input/events.h"
-#include "engine/render/frame.h"
+#include "engine/app/app_hooks.h"
+#include "engine/app/headless_runner.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/ui_root.h"
@@ -14,9 +14,8 @@
 
 namespace kelbix {
 
-// Holds the game and the engine pieces it runs on, and runs one frame's work in the fixed order:
-// pointer events (interface first, then the board), animations, deferred calls, removals. The
-// window app and the QA driver both drive the game through it.
+// Holds the game and the engine pieces it runs on, and plugs them into a frame loop: the window
+// app's, or its own headless one on a virtual clock (the QA driver and the tests).
 class GameHost {
 public:
     struct Options {
@@ -33,20 +32,20 @@ public:
 
     // The controller's start-up: world, interface and the saved level.
     void start();
+    // Fills a frame loop's hooks with the game's share of each frame.
+    void attach(engine::AppHooks& hooks);
 
-    // The interface sees the event first; what no control caught goes to the board.
+    // Headless: each input is delivered in a frame of no length, so it acts at once.
     void pointer(const engine::PointerEvent& event);
     void key(const engine::KeyEvent& event);
     void text(const engine::TextEvent& event);
-    void set_left_button_held(bool held) { platform_.input.left_button_held = held; }
     void resize(glm::vec2 view_size_px);
-    // One frame of `seconds`: animations advance, then what was queued for removal is freed.
-    void frame(double seconds);
     // Runs frames of 1/60 s for `seconds` of virtual time; the last frame takes what is left.
     void advance(double seconds);
-    // What to draw for the current view: the 3D frame list and the interface over it.
-    void build_frame(engine::Frame3D& out) const;
-    void build_ui(engine::DrawList& out);
+    // Builds the frame as it would be drawn now; frame_3d() and frame_ui() then hold it.
+    void build_frame() { runner_.build_frame(); }
+    const engine::Frame3D& frame_3d() const { return runner_.scene(); }
+    const engine::DrawList& frame_ui() const { return runner_.ui(); }
 
     Main& main() { return *main_; }
     const Main& main() const { return *main_; }
@@ -62,6 +61,7 @@ private:
     engine::TweenManager tweens_;
     Platform platform_;
     std::unique_ptr<Main> main_;
+    engine::HeadlessRunner runner_;
 };
 
 }  // namespace kelbix
