@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "apps/driver/driver.h"
 
 namespace kelbix {
@@ -107,6 +110,42 @@ TEST(Driver, PointerCommandsPlayOnTheBoard) {
     EXPECT_EQ(d.execute("resize 0 960")["ok"], false);
     EXPECT_EQ(d.execute("move x 1")["ok"], false);
     EXPECT_LT(half[0].get<double>(), 540.0);
+}
+
+// The HUD of level 1 as the driver shows it, pinned: layout or text changes show here.
+// Regenerate with KELBIX_UPDATE_GOLDEN=1 only for an intended change.
+TEST(Driver, UiDumpOfLevelOneMatchesItsGolden) {
+    Driver d(DriverOptions{});
+    ASSERT_TRUE(d.setup_error().empty()) << d.setup_error();
+    const ordered_json r = d.execute("ui");
+    ASSERT_EQ(r["ok"], true);
+    const std::string path = std::string(KELBIX_SOURCE_DIR) + "/tests/apps/golden/ui_level_1.json";
+    if (std::getenv("KELBIX_UPDATE_GOLDEN")) std::ofstream(path) << r["ui"].dump(1) << "\n";
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    EXPECT_EQ(r["ui"], ordered_json::parse(in));
+}
+
+TEST(Driver, ClickPressesTheButtonWithThatText) {
+    Driver d(DriverOptions{});
+    EXPECT_EQ(d.execute("click Next \u203a")["ok"], true);
+    EXPECT_EQ(d.execute("state")["current_level"], 2);
+    EXPECT_EQ(d.execute("click Unlock -$100")["ok"], true);
+    ordered_json s = d.execute("state");
+    EXPECT_EQ(s["slots"][2]["unlocked"], true);
+    EXPECT_EQ(s["message"], "Box 3 unlocked. +$100 debt.");
+    EXPECT_EQ(s["complete_panel_visible"], false);
+    // Hidden and unknown buttons are not found.
+    EXPECT_EQ(d.execute("click Next Level")["ok"], false);
+    EXPECT_EQ(d.execute("click Unlock -$100")["ok"], false);
+    EXPECT_EQ(d.execute("click")["ok"], false);
+    EXPECT_EQ(d.execute("click \u21bb Redo")["ok"], true);
+    EXPECT_EQ(d.execute("state")["slots"][2]["unlocked"], false);
+
+    Driver rules(rules_only());
+    EXPECT_EQ(rules.execute("click Packs")["ok"], false);
+    EXPECT_EQ(rules.execute("ui")["ok"], false);
+    EXPECT_EQ(rules.execute("screenshot /tmp/x.png")["ok"], false);
 }
 
 TEST(Driver, QuitEndsTheRun) {
