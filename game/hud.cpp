@@ -165,7 +165,10 @@ void Main::_add_bottom_button(const std::string& text, void (Main::*handler)()) 
 
 void Main::_build_complete_panel() {
     complete_panel = root_control->emplace_child<engine::Panel>("CompletePanel");
-    complete_panel->set_anchors(1.0f / 12.0f, 1.0f / 3.0f, 11.0f / 12.0f, 2.0f / 3.0f);
+    // A third of the screen's height about its middle; a taller text grows it both ways without
+    // pushing anything else off the screen.
+    complete_panel->set_anchors(1.0f / 12.0f, 0.5f, 11.0f / 12.0f, 0.5f);
+    complete_panel->set_offsets(0.0f, -LAYOUT_HEIGHT / 6.0f, 0.0f, LAYOUT_HEIGHT / 6.0f);
     complete_panel->set_grow(engine::Grow::Both, engine::Grow::Both);
     complete_panel->set_style(_make_style({0.06, 0.09, 0.15, 0.95}, 24, {1.0, 0.9, 0.45, 0.95}, 3));
     complete_panel->set_filter(engine::PointerFilter::Stop);

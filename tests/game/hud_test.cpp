@@ -143,6 +143,23 @@ TEST_F(Hud, WhatCatchesThePointerAndWhatLetsItThrough) {
     EXPECT_TRUE(caught(center(*bottom.child(0))));         // the bottom bar stays usable
 }
 
+// A long settlement text makes the panel taller; the rest of the HUD stays where it was.
+TEST_F(Hud, CompletionPanelGrowsWithoutMovingTheHud) {
+    game()._layout_ui();
+    const engine::Rect bottom_before = game().bottom_row->screen_rect();
+    game()._set_complete_panel_text("Level cleared!\nReward: +$115\nDebt paid: -$0\nNext level debt: $0\nCash: $115"
+                                    "\nand\nthree\nmore lines");
+    game()._set_complete_panel_visible(true);
+    game()._layout_ui();
+    const engine::Rect panel = game().complete_panel->screen_rect();
+    const engine::Rect bottom = game().bottom_row->screen_rect();
+    EXPECT_FLOAT_EQ(bottom.y, bottom_before.y);
+    EXPECT_LE(bottom.y + bottom.h, 960.0f);
+    EXPECT_GT(panel.h, 320.0f);
+    EXPECT_NEAR(panel.y + panel.h * 0.5f, 480.0f, 1.0f);  // still centred
+    EXPECT_NEAR(panel.w, 540.0f * 10.0f / 12.0f, 1.0f);
+}
+
 TEST_F(Hud, ButtonsCallTheirHandlers) {
     auto click = [&](const std::string& text) {
         game()._layout_ui();
