@@ -7,7 +7,7 @@
 #include "engine/app/headless_runner.h"
 #include "engine/app/sdl_app.h"
 #include "engine/app/sdl_event_translator.h"
-#include "offscreen_support.h"
+#include "tests/engine/render/offscreen_support.h"
 
 namespace engine {
 namespace {
