@@ -32,11 +32,13 @@ bool RenderTargets::ensure(glm::ivec2 size, int wanted_samples) {
     gl_.renderbuffer_storage_multisample(GL_RENDERBUFFER, samples_, GL_RGBA8, size.x, size.y);
     gl_.gen_renderbuffers(1, &msaa_depth_);
     gl_.bind_renderbuffer(GL_RENDERBUFFER, msaa_depth_);
-    gl_.renderbuffer_storage_multisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, size.x, size.y);
+    // Depth only: nothing draws with a stencil, and software rasterisers pay to keep one on every
+    // depth write.
+    gl_.renderbuffer_storage_multisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
     gl_.gen_framebuffers(1, &msaa_fbo_);
     gl_.bind_framebuffer(GL_FRAMEBUFFER, msaa_fbo_);
     gl_.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color_);
-    gl_.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_depth_);
+    gl_.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth_);
     const bool msaa_ok = gl_.check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     gl_.gen_renderbuffers(1, &resolve_color_);

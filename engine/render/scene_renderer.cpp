@@ -26,6 +26,9 @@ enum : GLuint {
     I_MATERIAL = 12,
 };
 
+// Both shaders start with the variant's defines: TEXTURED multiplies the albedo by a texel.
+// Whatever depends on the item alone is worked out per vertex and passed flat, so each fragment
+// pays only for what changes across a face.
 constexpr const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -43,9 +46,17 @@ uniform int u_mesh_kind;  // 1: cylinder, sized by radii and height; else scaled
 
 out vec3 v_world;
 out vec3 v_normal;
+flat out vec4 v_albedo;   // sRGB-encoded
+flat out vec4 v_surface;  // metallic, roughness^4, the geometry term's k, unshaded
+#ifdef TEXTURED
 out vec2 v_uv;
-out vec4 v_albedo;
-out vec3 v_material;
+#else
+flat out vec3 v_base;     // the albedo in linear light
+#endif
+
+vec3 to_linear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
 
 void main() {
     vec3 local;
@@ -69,23 +80,35 @@ void main() {
     vec4 world = i_world * vec4(local, 1.0);
     v_world = world.xyz;
     v_normal = mat3(i_normal0, i_normal1, i_normal2) * normal;
-    v_uv = a_uv;
     v_albedo = i_albedo;
-    v_material = i_material.xyz;
+    float roughness = clamp(i_material.y, 0.04, 1.0);
+    float a = roughness * roughness;
+    v_surface = vec4(clamp(i_material.x, 0.0, 1.0), a * a, (roughness + 1.0) * (roughness + 1.0) / 8.0, i_material.z);
+#ifdef TEXTURED
+    v_uv = a_uv;
+#else
+    v_base = to_linear(i_albedo.rgb);
+#endif
     gl_Position = u_view_projection * world;
 }
 )";
 
 // Lambert diffuse and GGX specular in linear light; colours come in and go out sRGB-encoded.
 // A shoulder curve above 0.6 keeps bright faces from clipping without darkening the mid-tones.
+// Nothing here discards or writes depth, so hidden fragments can be rejected before shading.
 constexpr const char* FRAGMENT_SHADER = R"(
 precision highp float;
 
 in vec3 v_world;
 in vec3 v_normal;
+flat in vec4 v_albedo;
+flat in vec4 v_surface;
+#ifdef TEXTURED
 in vec2 v_uv;
-in vec4 v_albedo;
-in vec3 v_material;  // metallic, roughness, unshaded
+uniform sampler2D u_texture;
+#else
+flat in vec3 v_base;
+#endif
 
 uniform vec3 u_camera_pos;
 uniform vec3 u_sun_dir;
@@ -93,14 +116,13 @@ uniform float u_sun_energy;
 uniform vec3 u_fill_pos;
 uniform float u_fill_energy;
 uniform float u_fill_range;
-uniform int u_textured;
-uniform sampler2D u_texture;
 
 out vec4 o_color;
 
 const float PI = 3.14159265;
 const float AMBIENT = 0.22;
 const float SHOULDER = 0.6;
+const float LOG2_E = 1.44269504;
 
 vec3 to_linear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
@@ -113,53 +135,62 @@ vec3 to_srgb(vec3 c) {
 
 vec3 tone_map(vec3 c) {
     vec3 over = max(c - SHOULDER, vec3(0.0));
-    return min(c, vec3(SHOULDER)) + (1.0 - SHOULDER) * (1.0 - exp(-over / (1.0 - SHOULDER)));
+    return min(c, vec3(SHOULDER)) + (1.0 - SHOULDER) * (1.0 - exp2(over * (-LOG2_E / (1.0 - SHOULDER))));
 }
 
-vec3 shade(vec3 n, vec3 v, vec3 l, vec3 base, float metallic, float roughness) {
+// g_v: the view's half of the geometry term, the same for both lights.
+vec3 shade(vec3 n, vec3 v, vec3 l, float ndv, float g_v, vec3 f0, vec3 diffuse) {
     float ndl = dot(n, l);
     if (ndl <= 0.0) return vec3(0.0);
     vec3 h = normalize(l + v);
-    float ndv = max(dot(n, v), 1e-4);
     float ndh = max(dot(n, h), 0.0);
-    float vdh = max(dot(v, h), 0.0);
-    float a = roughness * roughness;
-    float a2 = a * a;
+    float x = 1.0 - max(dot(v, h), 0.0);
+    float x2 = x * x;
+    float a2 = v_surface.y;
+    float k = v_surface.z;
     float d = ndh * ndh * (a2 - 1.0) + 1.0;
     float distribution = a2 / (PI * d * d);
-    float k = (roughness + 1.0) * (roughness + 1.0) / 8.0;
-    float geometry = (ndv / (ndv * (1.0 - k) + k)) * (ndl / (ndl * (1.0 - k) + k));
-    vec3 f0 = mix(vec3(0.04), base, metallic);
-    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - vdh, 5.0);
-    vec3 specular = distribution * geometry * fresnel / (4.0 * ndv * ndl + 1e-4);
-    vec3 diffuse = (1.0 - fresnel) * (1.0 - metallic) * base / PI;
-    return (diffuse + specular) * ndl;
+    float geometry = g_v * (ndl / (ndl * (1.0 - k) + k));
+    vec3 fresnel = f0 + (1.0 - f0) * (x2 * x2 * x);
+    vec3 specular = fresnel * (distribution * geometry / (4.0 * ndv * ndl + 1e-4));
+    return ((1.0 - fresnel) * diffuse + specular) * ndl;
 }
 
 void main() {
     vec4 color = v_albedo;
-    if (u_textured != 0) color *= texture(u_texture, v_uv);
-    if (v_material.z > 0.5) {
+#ifdef TEXTURED
+    color *= texture(u_texture, v_uv);
+    vec3 base = to_linear(color.rgb);
+#else
+    vec3 base = v_base;
+#endif
+    if (v_surface.w > 0.5) {
         o_color = color;
         return;
     }
-    vec3 base = to_linear(color.rgb);
-    float metallic = clamp(v_material.x, 0.0, 1.0);
-    float roughness = clamp(v_material.y, 0.04, 1.0);
+    float metallic = v_surface.x;
+    float k = v_surface.z;
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(u_camera_pos - v_world);
+    float ndv = max(dot(n, v), 1e-4);
+    float g_v = ndv / (ndv * (1.0 - k) + k);
+    vec3 f0 = mix(vec3(0.04), base, metallic);
+    vec3 diffuse = (1.0 - metallic) / PI * base;
     vec3 lit = base * AMBIENT;
-    if (u_sun_energy > 0.0) lit += shade(n, v, -u_sun_dir, base, metallic, roughness) * u_sun_energy;
+    if (u_sun_energy > 0.0) lit += shade(n, v, -u_sun_dir, ndv, g_v, f0, diffuse) * u_sun_energy;
     if (u_fill_energy > 0.0 && u_fill_range > 0.0) {
         vec3 to_light = u_fill_pos - v_world;
-        float dist = length(to_light);
-        float window = clamp(1.0 - (dist * dist) / (u_fill_range * u_fill_range), 0.0, 1.0);
-        lit += shade(n, v, to_light / max(dist, 1e-4), base, metallic, roughness) * u_fill_energy * window * window;
+        float dist2 = dot(to_light, to_light);
+        float window = clamp(1.0 - dist2 / (u_fill_range * u_fill_range), 0.0, 1.0);
+        vec3 l = to_light * inversesqrt(max(dist2, 1e-8));
+        lit += shade(n, v, l, ndv, g_v, f0, diffuse) * (u_fill_energy * window * window);
     }
     o_color = vec4(to_srgb(tone_map(lit)), color.a);
 }
 )";
+
+constexpr const char* TEXTURED_DEFINES = "#define TEXTURED 1\n";
 
 int mesh_kind_index(MeshKind kind) { return static_cast<int>(kind); }
 
@@ -178,20 +209,41 @@ SceneRenderer::~SceneRenderer() {
     if (instance_buffer_ != 0) gl_.delete_buffers(1, &instance_buffer_);
 }
 
+bool SceneRenderer::build(GlApi& gl, Program& p, bool textured, std::string* error) {
+    const std::string defines = textured ? TEXTURED_DEFINES : "";
+    const std::string vertex = defines + VERTEX_SHADER;
+    const std::string fragment = defines + FRAGMENT_SHADER;
+    if (!p.program.build(gl, vertex.c_str(), fragment.c_str(), error)) return false;
+    p.view_projection = p.program.uniform("u_view_projection");
+    p.mesh_kind = p.program.uniform("u_mesh_kind");
+    p.texture = p.program.uniform("u_texture");
+    p.camera_pos = p.program.uniform("u_camera_pos");
+    p.sun_dir = p.program.uniform("u_sun_dir");
+    p.sun_energy = p.program.uniform("u_sun_energy");
+    p.fill_pos = p.program.uniform("u_fill_pos");
+    p.fill_energy = p.program.uniform("u_fill_energy");
+    p.fill_range = p.program.uniform("u_fill_range");
+    return true;
+}
+
 bool SceneRenderer::init(std::string* error) {
-    if (!program_.build(gl_, VERTEX_SHADER, FRAGMENT_SHADER, error)) return false;
-    u_view_projection_ = program_.uniform("u_view_projection");
-    u_mesh_kind_ = program_.uniform("u_mesh_kind");
-    u_textured_ = program_.uniform("u_textured");
-    u_texture_ = program_.uniform("u_texture");
-    u_camera_pos_ = program_.uniform("u_camera_pos");
-    u_sun_dir_ = program_.uniform("u_sun_dir");
-    u_sun_energy_ = program_.uniform("u_sun_energy");
-    u_fill_pos_ = program_.uniform("u_fill_pos");
-    u_fill_energy_ = program_.uniform("u_fill_energy");
-    u_fill_range_ = program_.uniform("u_fill_range");
+    if (!build(gl_, plain_, false, error) || !build(gl_, textured_, true, error)) return false;
     gl_.gen_buffers(1, &instance_buffer_);
     return true;
+}
+
+void SceneRenderer::set_frame_uniforms(const Program& p, const Frame3D& frame) {
+    const glm::mat4 view_projection = frame.projection * frame.view;
+    gl_.uniform_matrix4fv(p.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+    gl_.uniform3fv(p.camera_pos, 1, glm::value_ptr(frame.camera_position));
+    const glm::vec3 sun_dir = glm::length(frame.sun.direction) > 0.0f ? glm::normalize(frame.sun.direction)
+                                                                       : glm::vec3(0.0f, -1.0f, 0.0f);
+    gl_.uniform3fv(p.sun_dir, 1, glm::value_ptr(sun_dir));
+    gl_.uniform1f(p.sun_energy, frame.sun.enabled ? frame.sun.energy : 0.0f);
+    gl_.uniform3fv(p.fill_pos, 1, glm::value_ptr(frame.fill.position));
+    gl_.uniform1f(p.fill_energy, frame.fill.enabled ? frame.fill.energy : 0.0f);
+    gl_.uniform1f(p.fill_range, frame.fill.range);
+    if (p.texture >= 0) gl_.uniform1i(p.texture, 0);
 }
 
 SceneRenderer::Mesh& SceneRenderer::mesh_for(MeshKind kind, int segments) {
@@ -286,18 +338,22 @@ void SceneRenderer::collect(const Frame3D& frame) {
         const DrawItem& item = frame.items[i];
         const GLuint texture = item.material.texture ? textures_.get(item.material.texture) : 0;
         item_textures_.push_back(texture);
+        const float depth = (frame.view * item.world[3]).z;  // more negative is farther
         if (item.material.blend) {
-            const float depth = (frame.view * item.world[3]).z;  // more negative is farther
             blended_depths_.emplace_back(depth, i);
         } else {
             const std::uint64_t key = (static_cast<std::uint64_t>(mesh_kind_index(item.shape.kind)) << 60) |
                                       (static_cast<std::uint64_t>(segments_of(item.shape)) << 40) |
                                       (static_cast<std::uint64_t>(texture) << 1) |
                                       (item.material.cull_back ? 1u : 0u);
-            opaque_keys_.emplace_back(key, i);
+            opaque_keys_.push_back({key, -depth, i});
         }
     }
-    std::sort(opaque_keys_.begin(), opaque_keys_.end());
+    std::sort(opaque_keys_.begin(), opaque_keys_.end(), [](const OpaqueKey& a, const OpaqueKey& b) {
+        if (a.batch != b.batch) return a.batch < b.batch;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.index < b.index;
+    });
     std::stable_sort(blended_depths_.begin(), blended_depths_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -313,7 +369,7 @@ void SceneRenderer::collect(const Frame3D& frame) {
         add_instance(item);
         ++batches_.back().count;
     };
-    for (const auto& [key, index] : opaque_keys_) append(index, false);
+    for (const OpaqueKey& key : opaque_keys_) append(key.index, false);
     for (const auto& [depth, index] : blended_depths_) append(index, true);
 }
 
@@ -334,44 +390,62 @@ void SceneRenderer::draw(const Frame3D& frame, RenderStats& stats) {
     }
     gl_.buffer_sub_data(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 
-    gl_.use_program(program_.id());
-    const glm::mat4 view_projection = frame.projection * frame.view;
-    gl_.uniform_matrix4fv(u_view_projection_, 1, GL_FALSE, glm::value_ptr(view_projection));
-    gl_.uniform3fv(u_camera_pos_, 1, glm::value_ptr(frame.camera_position));
-    const glm::vec3 sun_dir = glm::length(frame.sun.direction) > 0.0f ? glm::normalize(frame.sun.direction)
-                                                                       : glm::vec3(0.0f, -1.0f, 0.0f);
-    gl_.uniform3fv(u_sun_dir_, 1, glm::value_ptr(sun_dir));
-    gl_.uniform1f(u_sun_energy_, frame.sun.enabled ? frame.sun.energy : 0.0f);
-    gl_.uniform3fv(u_fill_pos_, 1, glm::value_ptr(frame.fill.position));
-    gl_.uniform1f(u_fill_energy_, frame.fill.enabled ? frame.fill.energy : 0.0f);
-    gl_.uniform1f(u_fill_range_, frame.fill.range);
-    gl_.uniform1i(u_texture_, 0);
     gl_.active_texture(GL_TEXTURE0);
-
     gl_.enable(GL_DEPTH_TEST);
     gl_.depth_func(GL_LEQUAL);
     gl_.front_face(GL_CCW);
     gl_.cull_face(GL_BACK);
-    bool blending = false;
     gl_.disable(GL_BLEND);
+    gl_.disable(GL_CULL_FACE);
+
+    // Only what differs from the previous batch is sent.
+    const Program* current = nullptr;
+    bool uniforms_set[2] = {false, false};
+    int mesh_kind[2] = {-1, -1};
+    bool blending = false;
+    bool culling = false;
+    GLuint vao = 0;
+    GLuint texture = 0;
     for (const Batch& batch : batches_) {
+        const bool textured = batch.texture != 0;
+        const Program& program = textured ? textured_ : plain_;
+        if (&program != current) {
+            current = &program;
+            gl_.use_program(program.program.id());
+            if (!uniforms_set[textured]) {
+                set_frame_uniforms(program, frame);
+                uniforms_set[textured] = true;
+            }
+        }
+        const int kind = batch.kind == MeshKind::Cylinder ? 1 : 0;
+        if (mesh_kind[textured] != kind) {
+            gl_.uniform1i(program.mesh_kind, kind);
+            mesh_kind[textured] = kind;
+        }
         if (batch.blend && !blending) {
             blending = true;
             gl_.enable(GL_BLEND);
             gl_.blend_func_separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             gl_.depth_mask(GL_FALSE);
         }
-        if (batch.cull_back) {
-            gl_.enable(GL_CULL_FACE);
-        } else {
-            gl_.disable(GL_CULL_FACE);
+        if (batch.cull_back != culling) {
+            culling = batch.cull_back;
+            if (culling) {
+                gl_.enable(GL_CULL_FACE);
+            } else {
+                gl_.disable(GL_CULL_FACE);
+            }
         }
         Mesh& mesh = mesh_for(batch.kind, batch.segments);
-        gl_.bind_vertex_array(mesh.vao);
+        if (mesh.vao != vao) {
+            vao = mesh.vao;
+            gl_.bind_vertex_array(vao);
+        }
         bind_instances(batch.first);
-        gl_.uniform1i(u_mesh_kind_, batch.kind == MeshKind::Cylinder ? 1 : 0);
-        gl_.uniform1i(u_textured_, batch.texture != 0 ? 1 : 0);
-        gl_.bind_texture(GL_TEXTURE_2D, batch.texture);
+        if (textured && batch.texture != texture) {
+            texture = batch.texture;
+            gl_.bind_texture(GL_TEXTURE_2D, texture);
+        }
         gl_.draw_elements_instanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(batch.count));
         ++stats.scene_draw_calls;

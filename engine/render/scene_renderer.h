@@ -15,8 +15,9 @@
 namespace engine {
 
 // Draws a Frame3D: items are grouped by mesh kind, texture and face culling, and each group is one
-// instanced draw from the mesh kind's shared buffers. Blended items follow the opaque ones, far
-// to near, in runs of the same mesh.
+// instanced draw from the mesh kind's shared buffers. Opaque items go near to far within their
+// draw, so the depth test spares the shading of whatever they hide. Blended items follow the
+// opaque ones, far to near, in runs of the same mesh.
 class SceneRenderer {
 public:
     SceneRenderer(GlApi& gl, TextureCache& textures) : gl_(gl), textures_(textures) {}
@@ -58,18 +59,33 @@ private:
     void collect(const Frame3D& frame);
     void bind_instances(std::size_t first);
 
+    // One variant of the shaders; a fragment of an untextured item skips the texel and its decoding.
+    struct Program {
+        ShaderProgram program;
+        GLint view_projection = -1, mesh_kind = -1, texture = -1;
+        GLint camera_pos = -1, sun_dir = -1, sun_energy = -1;
+        GLint fill_pos = -1, fill_energy = -1, fill_range = -1;
+    };
+
+    static bool build(GlApi& gl, Program& program, bool textured, std::string* error);
+    void set_frame_uniforms(const Program& program, const Frame3D& frame);
+
     GlApi& gl_;
     TextureCache& textures_;
-    ShaderProgram program_;
-    GLint u_view_projection_ = -1, u_mesh_kind_ = -1, u_textured_ = -1, u_texture_ = -1;
-    GLint u_camera_pos_ = -1, u_sun_dir_ = -1, u_sun_energy_ = -1;
-    GLint u_fill_pos_ = -1, u_fill_energy_ = -1, u_fill_range_ = -1;
+    Program plain_;
+    Program textured_;
     GLuint instance_buffer_ = 0;
     std::size_t instance_capacity_ = 0;
     std::map<std::pair<int, int>, Mesh> meshes_;  // (kind, segments)
 
     // Per-frame scratch, kept to avoid reallocating every frame.
-    std::vector<std::pair<std::uint64_t, std::size_t>> opaque_keys_;
+    struct OpaqueKey {
+        std::uint64_t batch;  // mesh, texture and culling: items that can share a draw
+        float distance;       // along the view direction; nearest first within a batch
+        std::size_t index;
+    };
+
+    std::vector<OpaqueKey> opaque_keys_;
     std::vector<std::pair<float, std::size_t>> blended_depths_;
     std::vector<GLuint> item_textures_;
     std::vector<Instance> instances_;

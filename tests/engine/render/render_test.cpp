@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -196,6 +198,31 @@ TEST_P(RenderTest, UnshadedTexturedQuadShowsTheImageUpright) {
     frame.items.clear();
     draw(frame);
     EXPECT_EQ(view_->renderer().cached_textures(), 0u) << "the copy of a gone image is dropped";
+}
+
+TEST_P(RenderTest, LitTexturedBoxShadesLikeOneOfTheTexelsColour) {
+    // A white box over a flat texture of the wood colour must come out as the plain wood box does,
+    // with both lights, at the centre and toward a lit edge.
+    const glm::vec4 wood{0.9f, 0.6f, 0.25f, 1.0f};
+    Frame3D frame = camera_frame(VIEW, {0.0f, 0.38f, 8.45f});
+    frame.sun = {true, glm::normalize(glm::vec3(0.293f, -0.743f, -0.601f)), 2.75f};
+    frame.fill = {true, {2.2f, 2.4f, 4.4f}, 1.08f, 12.0f};
+    frame.items.push_back(box({2.0f, 2.0f, 0.2f}, wood,
+                              glm::rotate(glm::mat4(1.0f), glm::radians(25.0f), glm::vec3(0, 1, 0))));
+    frame.items.back().material.metallic = 0.3f;
+    auto plain = draw(frame);
+    const std::uint8_t texel[4] = {static_cast<std::uint8_t>(to_byte(wood.r)), static_cast<std::uint8_t>(to_byte(wood.g)),
+                                   static_cast<std::uint8_t>(to_byte(wood.b)), 255};
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), texel, texel + 4);
+    frame.items.back().material.texture = Image::make(4, 4, texels);
+    frame.items.back().material.albedo = glm::vec4(1.0f);
+    auto textured = draw(frame);
+    for (auto [x, y] : {std::pair{VIEW.x / 2, VIEW.y / 2}, {VIEW.x / 2 + 30, VIEW.y / 2 - 30}}) {
+        const Rgba want = pixel(*plain, x, y);
+        EXPECT_GT(want.r, 120) << "the box covers " << x << "," << y;
+        EXPECT_TRUE(near(pixel(*textured, x, y), glm::vec4(want.r, want.g, want.b, want.a) / 255.0f, 2)) << x << "," << y;
+    }
 }
 
 TEST_P(RenderTest, RoundedPanelHasFillBorderAndClearCornersAndClipsToItsRect) {
