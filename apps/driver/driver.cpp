@@ -11,6 +11,7 @@
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text_input.h"
 #include "engine/ui/ui_node_info.h"
 #include "game/state_json.h"
 
@@ -230,6 +231,28 @@ ordered_json Driver::execute(const std::string& line) {
         const glm::vec2 p = button->screen_rect().center();
         host_->pointer({engine::PointerKind::MouseButtonPress, p, {}, engine::MouseButton::Left, 0});
         host_->pointer({engine::PointerKind::MouseButtonRelease, p, {}, engine::MouseButton::Left, 0});
+        return ok();
+    }
+    if (cmd == "type") {
+        const std::size_t at = line.find("type") + 4;
+        const std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
+        engine::UiRoot* ui = host_->ui();
+        if (!ui) return fail("no interface in this run");
+        m._layout_ui();
+        // The input whose placeholder is the longest one the rest of the line begins with.
+        engine::TextInput* input = nullptr;
+        std::size_t best = 0;
+        ui->visit([&](const engine::UiNodeInfo& info) {
+            if (std::string_view(info.type) != "TextInput" || info.placeholder.empty()) return;
+            const std::string& ph = info.placeholder;
+            if (ph.size() > best && rest.compare(0, ph.size(), ph) == 0 &&
+                (rest.size() == ph.size() || rest[ph.size()] == ' ')) {
+                best = ph.size();
+                input = const_cast<engine::TextInput*>(static_cast<const engine::TextInput*>(info.control));
+            }
+        });
+        if (!input) return fail("no visible input for: " + rest);
+        input->set_text(rest.size() > best ? rest.substr(best + 1) : std::string());
         return ok();
     }
     if (cmd == "ui") {

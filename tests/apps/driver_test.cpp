@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "apps/driver/driver.h"
+#include "engine/ui/text_input.h"
 
 namespace kelbix {
 namespace {
@@ -146,6 +147,27 @@ TEST(Driver, ClickPressesTheButtonWithThatText) {
     EXPECT_EQ(rules.execute("click Packs")["ok"], false);
     EXPECT_EQ(rules.execute("ui")["ok"], false);
     EXPECT_EQ(rules.execute("screenshot /tmp/x.png")["ok"], false);
+}
+
+// The longest matching placeholder wins, and the text after one space is kept exactly.
+TEST(Driver, TypeFillsTheInputByItsPlaceholder) {
+    Driver d(DriverOptions{});
+    engine::Control& root = d.host().ui()->root();
+    auto* email = root.emplace_child<engine::TextInput>();
+    email->set_placeholder("Email");
+    auto* email_again = root.emplace_child<engine::TextInput>();
+    email_again->set_placeholder("Email again");
+    auto* hidden = root.emplace_child<engine::TextInput>();
+    hidden->set_placeholder("Password");
+    hidden->set_visible(false);
+
+    EXPECT_EQ(d.execute("type Email again  two  spaces ")["ok"], true);
+    EXPECT_EQ(email_again->text(), " two  spaces ");
+    EXPECT_EQ(email->text(), "");
+    EXPECT_EQ(d.execute("type Email a@b.c")["ok"], true);
+    EXPECT_EQ(email->text(), "a@b.c");
+    EXPECT_EQ(d.execute("type Emailx y")["ok"], false);
+    EXPECT_EQ(d.execute("type Password secret")["ok"], false);  // hidden inputs are not typed into
 }
 
 TEST(Driver, QuitEndsTheRun) {
