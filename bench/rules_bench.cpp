@@ -36,13 +36,7 @@ void BM_OneMove(benchmark::State& state) {
     g.main._start_level(200, true);
     std::vector<int> sequence;
     while (!g.main.level_complete) {
-        int id = -1;
-        for (const auto& s : g.main.screws)
-            if (!s.removed && g.main._part_exposed(g.main.parts[static_cast<std::size_t>(s.part_id)]) &&
-                g.main._find_matching_slot(s.color_name) >= 0) {
-                id = s.id;
-                break;
-            }
+        const int id = kelbix::next_playable_screw(g.main);
         if (id < 0) break;
         sequence.push_back(id);
         g.main._attempt_remove_screw(id);

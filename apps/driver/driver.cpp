@@ -45,6 +45,15 @@ bool parse_real(const std::string& text, double& out) {
     return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
+// What follows the command word after one space, kept exactly.
+std::string rest_of_line(const std::string& line, const std::string& cmd) {
+    const std::size_t at = line.find(cmd) + cmd.size();
+    return at < line.size() ? line.substr(at + 1) : std::string();
+}
+
+// A view size in pixels, within what a GL target can hold.
+bool valid_view_size(long long w, long long h) { return w >= 1 && h >= 1 && w <= 16384 && h <= 16384; }
+
 ordered_json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
 ordered_json ok() { return {{"ok", true}}; }
@@ -211,8 +220,7 @@ ordered_json Driver::execute(const std::string& line) {
     if (cmd == "resize") {
         long long wv = 0;
         long long hv = 0;
-        if (argc != 2 || !parse_int(w[1], wv) || !parse_int(w[2], hv) || wv < 1 || hv < 1 || wv > 16384 ||
-            hv > 16384)
+        if (argc != 2 || !parse_int(w[1], wv) || !parse_int(w[2], hv) || !valid_view_size(wv, hv))
             return fail("usage: resize W H");
         host_->resize({static_cast<float>(wv), static_cast<float>(hv)});
         if (view_) view_->resize({static_cast<int>(wv), static_cast<int>(hv)});
@@ -220,8 +228,7 @@ ordered_json Driver::execute(const std::string& line) {
     }
     if (cmd == "click") {
         // The rest of the line after one space, kept exactly.
-        const std::size_t at = line.find("click") + 5;
-        const std::string text = at < line.size() ? line.substr(at + 1) : std::string();
+        const std::string text = rest_of_line(line, cmd);
         if (text.empty()) return fail("usage: click TEXT");
         engine::UiRoot* ui = host_->ui();
         if (!ui) return fail("no interface in this run");
@@ -234,8 +241,7 @@ ordered_json Driver::execute(const std::string& line) {
         return ok();
     }
     if (cmd == "type") {
-        const std::size_t at = line.find("type") + 4;
-        const std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
+        const std::string rest = rest_of_line(line, cmd);
         engine::UiRoot* ui = host_->ui();
         if (!ui) return fail("no interface in this run");
         m._layout_ui();
@@ -265,8 +271,7 @@ ordered_json Driver::execute(const std::string& line) {
         return r;
     }
     if (cmd == "screenshot") {
-        const std::size_t at = line.find("screenshot") + 10;
-        const std::string path = at < line.size() ? line.substr(at + 1) : std::string();
+        const std::string path = rest_of_line(line, cmd);
         if (path.empty()) return fail("usage: screenshot PATH");
         if (!view_) return fail("screenshot needs --render");
         host_->build_frame();
@@ -311,7 +316,7 @@ bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& e
             long long wv = 0;
             long long hv = 0;
             if (x == std::string::npos || !parse_int(size.substr(0, x), wv) ||
-                !parse_int(size.substr(x + 1), hv) || wv < 1 || hv < 1 || wv > 16384 || hv > 16384) {
+                !parse_int(size.substr(x + 1), hv) || !valid_view_size(wv, hv)) {
                 error = "bad --size, expected WxH";
                 return false;
             }

@@ -2,8 +2,6 @@
 
 namespace kelbix {
 
-namespace {
-
 int next_playable_screw(const Main& m) {
     for (const auto& screw : m.screws) {
         if (screw.removed) continue;
@@ -12,8 +10,6 @@ int next_playable_screw(const Main& m) {
     }
     return -1;
 }
-
-}  // namespace
 
 PlayResult play_simple(Main& m) {
     PlayResult result;

@@ -11,15 +11,6 @@ class RulesTest : public ::testing::Test {
 protected:
     RulesTest() : game(platform) { game._on_startup(); }
 
-    // The lowest exposed remaining screw whose colour has an open box, or -1.
-    int playable_screw() const {
-        for (const auto& s : game.screws)
-            if (!s.removed && game._part_exposed(game.parts[static_cast<std::size_t>(s.part_id)]) &&
-                game._find_matching_slot(s.color_name) >= 0)
-                return s.id;
-        return -1;
-    }
-
     // An exposed remaining screw no open box takes, or -1.
     int wrong_screw() const {
         for (const auto& s : game.screws)

@@ -144,7 +144,7 @@ TEST_F(LevelFlow, LeavingALevelDropsItsPenalties) {
     EXPECT_EQ(game.money, 0);
     EXPECT_EQ(game.current_level, 10);
     EXPECT_FALSE(game.slots[2].unlocked);
-    const int playable = playable_screw();
+    const int playable = next_playable_screw(game);
     ASSERT_GE(playable, 0);
     game._attempt_remove_screw(playable);
     EXPECT_EQ(game.moves, 1);
