@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <glm/vec2.hpp>
 
 #include "engine/input/events.h"
@@ -9,6 +11,11 @@ class Scene;
 class TweenManager;
 class UiRoot;
 class TextMeasurer;
+class FileSystem;
+class HttpClient;
+class OsServices;
+class ImageDecoder;
+class DeferredCalls;
 }  // namespace engine
 
 namespace kelbix {
@@ -21,6 +28,14 @@ struct Platform {
     engine::TweenManager* tweens = nullptr;
     engine::UiRoot* ui = nullptr;
     const engine::TextMeasurer* text = nullptr;
+    const engine::FileSystem* files = nullptr;
+    engine::HttpClient* http = nullptr;
+    engine::OsServices* os = nullptr;
+    const engine::ImageDecoder* images = nullptr;
+    engine::DeferredCalls* deferred = nullptr;
+    // The read-only folder holding image_packs/, and the player's own folder.
+    std::string content_root = ".";
+    std::string user_dir = ".";
     glm::vec2 view_size_px{1080.0f, 1920.0f};
     engine::InputState input;
 };

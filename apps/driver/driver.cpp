@@ -98,6 +98,8 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
     GameHost::Options host;
     host.display = !options_.no_display;
     host.view_size_px = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    host.content_root = options_.content_dir;
+    host.user_dir = options_.user_dir.empty() ? std::string(".") : options_.user_dir;
     if (host.display) {
         fonts_ = engine::FontLibrary::create("DejaVu Sans", &setup_error_);
         if (fonts_) {

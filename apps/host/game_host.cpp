@@ -1,5 +1,7 @@
 #include "apps/host/game_host.h"
 
+#include "engine/net/http_client.h"
+
 namespace kelbix {
 
 GameHost::GameHost(Options options)
@@ -15,6 +17,13 @@ GameHost::GameHost(Options options)
         }
     }
     platform_.view_size_px = options.view_size_px;
+    platform_.files = &files_;
+    platform_.deferred = &deferred_;
+    platform_.content_root = options.content_root;
+    platform_.user_dir = options.user_dir;
+    platform_.http = options.http;
+    platform_.os = options.os;
+    platform_.images = options.images;
     main_ = std::make_unique<Main>(platform_);
     attach(runner_.hooks());
 }
@@ -48,6 +57,10 @@ void GameHost::attach(engine::AppHooks& hooks) {
         main_->_on_viewport_resized();
     };
     hooks.advance_tweens = [this](double seconds) { tweens_.advance(seconds); };
+    hooks.run_deferred = [this] { deferred_.run(); };
+    hooks.deliver_http = [this] {
+        if (platform_.http) platform_.http->deliver();
+    };
     hooks.free_removed = [this] {
         if (scene_) scene_->end_frame();
         if (ui_) ui_->end_frame();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <glm/vec2.hpp>
 
 #include "engine/anim/tween_manager.h"
 #include "engine/app/app_hooks.h"
+#include "engine/app/deferred_calls.h"
 #include "engine/app/headless_runner.h"
+#include "engine/io/file_system.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/ui_root.h"
@@ -23,6 +26,12 @@ public:
         glm::vec2 view_size_px{1080.0f, 1920.0f};
         // Needed for the interface; without one the world is built but no interface.
         const engine::TextMeasurer* text = nullptr;
+        std::string content_root = ".";
+        std::string user_dir = ".";
+        // Left null, the game runs offline, decodes no pictures and opens no pages.
+        engine::HttpClient* http = nullptr;
+        engine::OsServices* os = nullptr;
+        const engine::ImageDecoder* images = nullptr;
     };
 
     explicit GameHost(Options options);
@@ -59,6 +68,8 @@ private:
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<engine::UiRoot> ui_;
     engine::TweenManager tweens_;
+    engine::FileSystem files_;
+    engine::DeferredCalls deferred_;
     Platform platform_;
     std::unique_ptr<Main> main_;
     engine::HeadlessRunner runner_;

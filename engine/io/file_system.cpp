@@ -1,0 +1,110 @@
+#include "engine/io/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+bool FileSystem::exists(const std::string& path) const {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+bool FileSystem::is_folder(const std::string& path) const {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::optional<std::string> FileSystem::read_text(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> FileSystem::read_bytes(const std::string& path) const {
+    auto text = read_text(path);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+std::vector<FileSystem::Entry> FileSystem::list_folder(const std::string& path) const {
+    std::vector<Entry> out;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return out;
+    for (const auto& entry : it) {
+        std::error_code kind_ec;
+        out.push_back({entry.path().filename().string(), entry.is_directory(kind_ec)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return out;
+}
+
+bool FileSystem::make_folders(const std::string& path) const {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return is_folder(path);
+}
+
+bool FileSystem::remove(const std::string& path) const {
+    std::error_code ec;
+    return fs::remove_all(path, ec) > 0 && !ec;
+}
+
+bool FileSystem::write_atomic(const std::string& path, const void* data, std::size_t size,
+                              unsigned mode) const {
+    // The temporary name is unique per process, so two writers never share one.
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    // open() applies the umask; the mode asked for is what the file must have.
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const fs::path parent = fs::path(path).parent_path();
+    const int dir_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    return true;
+}
+
+std::string join_path(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace engine

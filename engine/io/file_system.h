@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Plain file access on real paths. Nothing throws: failures come back as false or nullopt.
+class FileSystem {
+public:
+    struct Entry {
+        std::string name;
+        bool is_folder = false;
+    };
+
+    bool exists(const std::string& path) const;
+    bool is_folder(const std::string& path) const;
+    std::optional<std::string> read_text(const std::string& path) const;
+    std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) const;
+    // Entries of a folder, sorted by name (byte order); empty when it cannot be listed.
+    std::vector<Entry> list_folder(const std::string& path) const;
+    bool make_folders(const std::string& path) const;
+    bool remove(const std::string& path) const;
+
+    // Writes a temporary file beside the target, flushes it to disk and renames it over the
+    // target, so a reader sees either the old file or the new one, never a part. `mode` is the
+    // permission the file has from its creation (0600 for credentials).
+    bool write_atomic(const std::string& path, const void* data, std::size_t size,
+                      unsigned mode = 0644) const;
+    bool write_atomic(const std::string& path, const std::string& text, unsigned mode = 0644) const {
+        return write_atomic(path, text.data(), text.size(), mode);
+    }
+};
+
+// `folder` joined with `name` by exactly one "/".
+std::string join_path(const std::string& folder, const std::string& name);
+
+}  // namespace engine

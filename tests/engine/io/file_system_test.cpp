@@ -1,0 +1,65 @@
+#include "engine/io/file_system.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelbix_fs_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    engine::FileSystem files;
+    std::string dir;
+};
+
+TEST_F(FileSystemTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+    const std::string path = engine::join_path(dir, "a.cfg");
+    ASSERT_TRUE(files.write_atomic(path, std::string("first, longer text")));
+    ASSERT_TRUE(files.write_atomic(path, std::string("second")));
+    EXPECT_EQ(files.read_text(path).value_or("?"), "second");
+    const auto entries = files.list_folder(dir);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "a.cfg");
+}
+
+TEST_F(FileSystemTest, OwnerOnlyModeHoldsDespiteUmask) {
+    const std::string path = engine::join_path(dir, "secret.json");
+    ASSERT_TRUE(files.write_atomic(path, std::string("{}"), 0600));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileSystemTest, ListingIsSortedByBytesAndTellsFolders) {
+    ASSERT_TRUE(files.make_folders(dir + "/b/c"));
+    ASSERT_TRUE(files.write_atomic(dir + "/B.png", std::string("x")));
+    ASSERT_TRUE(files.write_atomic(dir + "/a.png", std::string("x")));
+    const auto entries = files.list_folder(dir);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "B.png");
+    EXPECT_EQ(entries[1].name, "a.png");
+    EXPECT_EQ(entries[2].name, "b");
+    EXPECT_TRUE(entries[2].is_folder);
+    EXPECT_FALSE(entries[0].is_folder);
+}
+
+TEST_F(FileSystemTest, FailuresComeBackAsValues) {
+    EXPECT_FALSE(files.read_text(dir + "/missing").has_value());
+    EXPECT_TRUE(files.list_folder(dir + "/missing").empty());
+    EXPECT_FALSE(files.write_atomic(dir + "/no/such/folder/x", std::string("x")));
+    EXPECT_EQ(engine::join_path("a/", "b"), "a/b");
+    EXPECT_EQ(engine::join_path("a", "b"), "a/b");
+}
+
+}  // namespace
