@@ -1,14 +1,309 @@
-// The shared content menu with the Packs and Gallery screens, and the image preview.
+// The shared content menu with the Packs and Gallery screens, and the image preview. Screens keep
+// nothing of their own: every showing rebuilds its rows from the controller's fields.
+#include <string>
+
+#include "engine/ui/button.h"
+#include "engine/ui/hbox.h"
+#include "engine/ui/image_view.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/scroll_list.h"
+#include "engine/ui/vbox.h"
 #include "game/main.h"
 
 namespace kelbix {
 
-void Main::_build_content_menu_panel() {}
+namespace {
 
-void Main::_build_image_preview_panel() {}
+using engine::TextAlign;
 
-void Main::_on_packs_pressed() {}
+const Color MENU_FILL{0.04, 0.07, 0.12, 0.96};
+const Color MENU_BORDER{0.55, 0.78, 1.0, 0.5};
+const Color ROW_FILL{1.0, 1.0, 1.0, 0.06};
+const Color ROW_BORDER{1.0, 1.0, 1.0, 0.14};
+const Color THUMB_FILL{0.0, 0.0, 0.0, 0.35};
+const Color PLAIN_BG{0.03, 0.08, 0.14, 0.86};
+const Color PLAIN_BORDER{0.55, 0.78, 1.0, 0.34};
+const Color BLUE_BG{0.12, 0.28, 0.45, 0.95};
+const Color BLUE_BORDER{0.62, 0.9, 1.0, 0.65};
+const Color GREEN_BG{0.13, 0.35, 0.22, 0.95};
+const Color GREEN_BORDER{0.62, 1.0, 0.75, 0.65};
+const Color GOLD_BG{0.24, 0.2, 0.08, 0.95};
+const Color GOLD_BORDER{1.0, 0.86, 0.35, 0.8};
+const Color RED_BG{0.36, 0.12, 0.12, 0.95};
+const Color RED_BORDER{1.0, 0.62, 0.62, 0.65};
 
-void Main::_on_gallery_pressed() {}
+constexpr float ROW_BUTTON_WIDTH = 128.0f;
+constexpr float THUMB_WIDTH = 112.0f;
+constexpr float THUMB_HEIGHT = 84.0f;
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+engine::Label* add_wrapped_label(engine::Control& parent, const std::string& text, float font_px) {
+    auto* label = parent.emplace_child<engine::Label>(text);
+    label->set_wrap(true);
+    label->set_font_px(font_px);
+    label->set_font_color({0.9f, 0.95f, 1.0f, 1.0f});
+    label->set_filter(engine::PointerFilter::Pass);
+    return label;
+}
+
+}  // namespace
+
+void Main::_build_content_menu_panel() {
+    if (!root_control) return;
+    // Between the cash line and the bottom bar, so both stay in sight and the bar usable.
+    content_menu_panel = root_control->emplace_child<engine::Panel>("ContentMenu");
+    content_menu_panel->set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
+    content_menu_panel->set_offsets(12.0f, 66.0f, -12.0f, -72.0f);
+    content_menu_panel->set_style(_make_style(MENU_FILL, 22, MENU_BORDER, 2));
+    content_menu_panel->set_filter(engine::PointerFilter::Stop);
+    content_menu_panel->set_visible(false);
+
+    auto* column = content_menu_panel->emplace_child<engine::VBox>();
+    column->set_full_rect(16.0f);
+    column->set_spacing(12.0f);
+    column->set_filter(engine::PointerFilter::Pass);
+
+    content_menu_title = column->emplace_child<engine::Label>();
+    content_menu_title->set_align(TextAlign::Center, TextAlign::Center);
+    content_menu_title->set_font_px(22.0f);
+    content_menu_title->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
+    content_menu_title->set_filter(engine::PointerFilter::Pass);
+
+    content_menu_scroll = column->emplace_child<engine::ScrollList>("ContentScroll");
+    content_menu_scroll->set_v_expand(true);
+    content_menu_scroll->set_filter(engine::PointerFilter::Stop);
+
+    content_menu_vbox = content_menu_scroll->emplace_child<engine::VBox>("ContentColumn");
+    content_menu_vbox->set_spacing(10.0f);
+    content_menu_vbox->set_filter(engine::PointerFilter::Pass);
+
+    auto* close = column->emplace_child<engine::Button>("Close");
+    close->set_min_size({0.0f, 50.0f});
+    close->set_font_px(NORMAL_FONT_PX);
+    close->set_filter(engine::PointerFilter::Stop);
+    _style_action_button(*close, PLAIN_BG, PLAIN_BORDER);
+    close->set_on_pressed([this] { _close_content_menu(); });
+}
+
+void Main::_build_image_preview_panel() {
+    if (!root_control) return;
+    // Over everything but the lower edge of the bottom bar.
+    image_preview_panel = root_control->emplace_child<engine::Panel>("ImagePreview");
+    image_preview_panel->set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
+    image_preview_panel->set_offsets(8.0f, 8.0f, -8.0f, -34.0f);
+    image_preview_panel->set_style(_make_style({0.02, 0.03, 0.06, 1.0}, 22, MENU_BORDER, 2));
+    image_preview_panel->set_filter(engine::PointerFilter::Stop);
+    image_preview_panel->set_visible(false);
+
+    auto* column = image_preview_panel->emplace_child<engine::VBox>();
+    column->set_full_rect(16.0f);
+    column->set_spacing(12.0f);
+    column->set_filter(engine::PointerFilter::Pass);
+
+    image_preview_label = column->emplace_child<engine::Label>("Gallery Image");
+    image_preview_label->set_align(TextAlign::Center, TextAlign::Center);
+    image_preview_label->set_wrap(true);
+    image_preview_label->set_font_px(18.0f);
+    image_preview_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
+    image_preview_label->set_filter(engine::PointerFilter::Pass);
+
+    image_preview_texture = column->emplace_child<engine::ImageView>("PreviewImage");
+    image_preview_texture->set_v_expand(true);
+    image_preview_texture->set_filter(engine::PointerFilter::Pass);
+
+    auto* close = column->emplace_child<engine::Button>("Close");
+    close->set_min_size({0.0f, 50.0f});
+    close->set_font_px(NORMAL_FONT_PX);
+    close->set_filter(engine::PointerFilter::Stop);
+    _style_action_button(*close, PLAIN_BG, PLAIN_BORDER);
+    close->set_on_pressed([this] { _close_image_preview(); });
+}
+
+void Main::_open_content_menu(const std::string& title) {
+    if (!content_menu_panel) return;
+    // A screen opened anew starts at its top; a redraw of the one on display keeps its place.
+    if (!content_menu_panel->visible() || content_menu_title->text() != title)
+        content_menu_scroll->set_scroll_offset(0.0f);
+    content_menu_title->set_text(title);
+    for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
+    content_menu_panel->set_visible(true);
+}
+
+void Main::_close_content_menu() {
+    if (content_menu_panel) content_menu_panel->set_visible(false);
+}
+
+void Main::_add_menu_info(const std::string& text_value) {
+    if (!content_menu_vbox) return;
+    add_wrapped_label(*content_menu_vbox, text_value, 14.0f);
+}
+
+engine::Button* Main::_add_small_menu_button(engine::HBox* parent, const std::string& text_value,
+                                             std::function<void()> target) {
+    if (!parent) return nullptr;
+    auto* button = parent->emplace_child<engine::Button>(text_value);
+    button->set_h_expand(true);
+    button->set_min_size({0.0f, 44.0f});
+    button->set_font_px(14.0f);
+    button->set_filter(engine::PointerFilter::Stop);
+    _style_action_button(*button, BLUE_BG, BLUE_BORDER);
+    button->set_on_pressed(std::move(target));
+    return button;
+}
+
+engine::ImageRef Main::_load_gallery_texture(const std::string& path) const {
+    return _load_background_texture(path);
+}
+
+void Main::_show_image_preview(const std::string& path) {
+    if (!image_preview_panel) return;
+    engine::ImageRef image = _load_gallery_texture(path);
+    if (!image) {
+        _show_message("Could not load gallery image.", 1.6);
+        return;
+    }
+    image_preview_texture->set_image(std::move(image));
+    image_preview_label->set_text(file_name_of(path));
+    image_preview_panel->set_visible(true);
+}
+
+void Main::_close_image_preview() {
+    if (image_preview_panel) image_preview_panel->set_visible(false);
+}
+
+void Main::_on_packs_pressed() { _show_packs_menu(); }
+
+void Main::_on_gallery_pressed() { _show_gallery_menu(); }
+
+void Main::_show_packs_menu() {
+    _open_content_menu("Image Packs");
+    _add_menu_info(
+        "Active packs decide which images appear behind levels. Bundled starter packs work offline. Log in to "
+        "Quarrow to sync owned store packs across apps.");
+    for (const ImagePack& pack : image_packs) _add_pack_row(pack);
+}
+
+void Main::_add_pack_row(const ImagePack& pack) {
+    if (!content_menu_vbox) return;
+    auto* card = content_menu_vbox->emplace_child<engine::Panel>("PackRow");
+    card->set_style(_make_style(ROW_FILL, 14, ROW_BORDER, 1));
+    card->set_filter(engine::PointerFilter::Pass);
+    auto* row = card->emplace_child<engine::HBox>();
+    row->set_full_rect(10.0f);
+    row->set_spacing(10.0f);
+    row->set_cross_alignment(TextAlign::Center);
+    row->set_filter(engine::PointerFilter::Pass);
+
+    const char* state = !pack.unlocked ? "Locked" : pack.active ? "Active" : "Inactive";
+    auto* label = add_wrapped_label(*row,
+                                    format_text("%s\n%d images \u2022 %s \u2022 %s", pack.title.c_str(),
+                                                static_cast<int>(pack.image_paths.size()),
+                                                pack.price_label.c_str(), state),
+                                    14.0f);
+    label->set_h_expand(true);
+
+    auto* button = row->emplace_child<engine::Button>();
+    button->set_min_size({ROW_BUTTON_WIDTH, 44.0f});
+    button->set_h_flags({false, false});
+    button->set_v_flags({false, false});
+    button->set_font_px(14.0f);
+    button->set_filter(engine::PointerFilter::Stop);
+    if (!pack.unlocked) {
+        button->set_text("Unlock " + pack.price_label);
+        _style_action_button(*button, GOLD_BG, GOLD_BORDER);
+        button->set_on_pressed([this, id = pack.id] { _on_unlock_pack_pressed(id); });
+    } else {
+        button->set_text(pack.active ? "Deactivate" : "Activate");
+        if (pack.active)
+            _style_action_button(*button, PLAIN_BG, PLAIN_BORDER);
+        else
+            _style_action_button(*button, GREEN_BG, GREEN_BORDER);
+        button->set_on_pressed([this, id = pack.id] { _on_toggle_pack_pressed(id); });
+    }
+}
+
+void Main::_on_unlock_pack_pressed(const std::string& pack_id) {
+    ImagePack* pack = _get_pack(pack_id);
+    if (!pack) return;
+    // False: a store purchase went out, and its answer redraws the screen.
+    if (_purchase_pack(*pack)) _show_packs_menu();
+}
+
+void Main::_show_gallery_menu() {
+    _open_content_menu("Gallery");
+    _add_menu_info(
+        "Unlocked images are discovered when you clear levels. Save your favorites into gallery slots. Free "
+        "slots: 3.");
+    _add_menu_info(format_text("Saved %d / %d slots \u2022 Discovered %d images",
+                               static_cast<int>(saved_gallery_paths.size()), gallery_slots,
+                               static_cast<int>(discovered_image_paths.size())));
+    if (content_menu_vbox) {
+        auto* offers = content_menu_vbox->emplace_child<engine::HBox>("SlotOffers");
+        offers->set_spacing(8.0f);
+        offers->set_filter(engine::PointerFilter::Pass);
+        _add_small_menu_button(offers, "+1 $0.99", [this] { _on_buy_gallery_slots(1); });
+        _add_small_menu_button(offers, "+10 $4.99", [this] { _on_buy_gallery_slots(10); });
+        _add_small_menu_button(offers, "Unlimited $9.99", [this] { _on_buy_gallery_unlimited(); });
+    }
+    if (saved_gallery_paths.empty()) {
+        _add_menu_info("No saved images yet. Clear a level, then tap Save Image on the completion screen.");
+        return;
+    }
+    for (const std::string& path : saved_gallery_paths) _add_gallery_row(path);
+}
+
+void Main::_add_gallery_row(const std::string& path) {
+    if (!content_menu_vbox) return;
+    auto* card = content_menu_vbox->emplace_child<engine::Panel>("GalleryRow");
+    card->set_style(_make_style(ROW_FILL, 14, ROW_BORDER, 1));
+    card->set_filter(engine::PointerFilter::Pass);
+    auto* row = card->emplace_child<engine::HBox>();
+    row->set_full_rect(10.0f);
+    row->set_spacing(10.0f);
+    row->set_cross_alignment(TextAlign::Center);
+    row->set_filter(engine::PointerFilter::Pass);
+
+    auto* thumb = row->emplace_child<engine::Panel>("Thumbnail");
+    thumb->set_min_size({THUMB_WIDTH, THUMB_HEIGHT});
+    thumb->set_h_flags({false, false});
+    thumb->set_v_flags({false, false});
+    thumb->set_style(_make_style(THUMB_FILL, 8, ROW_BORDER, 1));
+    thumb->set_filter(engine::PointerFilter::Stop);
+    // Opens on the press itself, left button or touch; the release then lands on the preview.
+    thumb->set_on_pointer([this, path](const engine::PointerEvent& e) {
+        const bool left_press =
+            e.kind == engine::PointerKind::MouseButtonPress && e.button == engine::MouseButton::Left;
+        if (left_press || e.kind == engine::PointerKind::TouchPress) _show_image_preview(path);
+    });
+    auto* image = thumb->emplace_child<engine::ImageView>();
+    image->set_full_rect(4.0f);
+    image->set_filter(engine::PointerFilter::Pass);
+    image->set_image(_load_gallery_texture(path));
+
+    auto* label = add_wrapped_label(
+        *row, format_text("%s\nTap thumbnail or View to enlarge.", file_name_of(path).c_str()), 14.0f);
+    label->set_h_expand(true);
+
+    auto* buttons = row->emplace_child<engine::VBox>();
+    buttons->set_spacing(8.0f);
+    buttons->set_h_flags({false, false});
+    buttons->set_v_flags({false, false});
+    buttons->set_filter(engine::PointerFilter::Pass);
+    auto add_button = [&](const char* text, const Color& bg, const Color& border, std::function<void()> action) {
+        auto* b = buttons->emplace_child<engine::Button>(text);
+        b->set_min_size({ROW_BUTTON_WIDTH * 0.75f, 38.0f});
+        b->set_font_px(14.0f);
+        b->set_filter(engine::PointerFilter::Stop);
+        _style_action_button(*b, bg, border);
+        b->set_on_pressed(std::move(action));
+    };
+    add_button("View", BLUE_BG, BLUE_BORDER, [this, path] { _show_image_preview(path); });
+    add_button("Remove", RED_BG, RED_BORDER, [this, path] { _on_remove_gallery_image(path); });
+}
 
 }  // namespace kelbix

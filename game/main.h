@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,15 +11,19 @@
 #include "engine/render/frame.h"
 #include "game/core/money.h"
 #include "game/platform.h"
+#include "game/progress_file.h"
 #include "game/records.h"
 
 namespace engine {
 class Button;
 class Camera;
 class HBox;
+class ImageView;
 class Label;
 class MeshInstance;
 class Panel;
+class ScrollList;
+class VBox;
 struct StyleBox;
 }  // namespace engine
 
@@ -193,32 +198,115 @@ public:
     void _layout_ui();
 
     // --- Content screens ---
+    engine::Panel* content_menu_panel = nullptr;
+    engine::Label* content_menu_title = nullptr;
+    engine::ScrollList* content_menu_scroll = nullptr;
+    engine::VBox* content_menu_vbox = nullptr;
+    engine::Panel* image_preview_panel = nullptr;
+    engine::Label* image_preview_label = nullptr;
+    engine::ImageView* image_preview_texture = nullptr;
+
     void _build_content_menu_panel();
     void _build_image_preview_panel();
+    void _open_content_menu(const std::string& title);
+    void _close_content_menu();
+    engine::ImageRef _load_gallery_texture(const std::string& path) const;
+    void _show_image_preview(const std::string& path);
+    void _close_image_preview();
     void _on_packs_pressed();
     void _on_gallery_pressed();
+    void _show_packs_menu();
+    void _add_pack_row(const ImagePack& pack);
+    void _on_unlock_pack_pressed(const std::string& pack_id);
+    void _show_gallery_menu();
+    void _add_gallery_row(const std::string& path);
+    void _add_menu_info(const std::string& text_value);
+    // Appends an action button sharing `parent`'s width equally; a press runs `target`.
+    engine::Button* _add_small_menu_button(engine::HBox* parent, const std::string& text_value,
+                                           std::function<void()> target);
 
     // --- Account screens ---
     void _on_account_pressed();
 
-    // --- Level background and image content ---
+    // --- Image pack registry ---
+    std::vector<ImagePack> image_packs;
+    std::vector<std::string> background_image_paths;
+    std::vector<std::string> saved_unlocked_pack_ids;
+    std::vector<std::string> saved_active_pack_ids;
+
     void _scan_background_images();
-    void _create_background_plane();
-    void _on_viewport_resized();
-    void _apply_level_background(int level);
+    std::vector<std::string> _collect_image_paths(const std::string& dir_path) const;
+    void _add_image_pack(const std::string& pack_id, const std::string& title,
+                         const std::string& price_label, const std::string& folder,
+                         bool default_unlocked, const std::vector<std::string>& paths);
+    void _refresh_active_background_image_paths();
+    static std::string _clean_pack_id(const std::string& value);
+    static bool _is_bundled_free_pack(const std::string& pack_id);
+    static std::string _title_from_pack_id(const std::string& pack_id);
+    static std::string _price_for_pack_id(const std::string& pack_id);
+    static std::vector<std::string> _normalize_pack_id_list(const std::vector<std::string>& source);
+    void _normalize_saved_pack_ids();
+    // True when the pack was unlocked here; false when a store purchase was started instead.
+    bool _purchase_pack(ImagePack& pack);
+    void _apply_pack_active_state(ImagePack& pack, const std::string& pack_id, bool newly_unlocked);
+    void _on_toggle_pack_pressed(const std::string& pack_id);
+    int _active_unlocked_pack_count() const;
+    // Exact match, no cleaning; null when absent. Valid until image_packs next changes size.
+    ImagePack* _get_pack(const std::string& pack_id);
+    const ImagePack* _get_pack(const std::string& pack_id) const;
+    std::vector<std::string> _current_unlocked_pack_ids() const;
+    std::vector<std::string> _current_active_pack_ids() const;
+
+    // --- Gallery and discovered images ---
+    std::vector<std::string> discovered_image_paths;
+    std::vector<std::string> saved_gallery_paths;
+    int gallery_slots = 3;
+
     void _mark_current_image_discovered();
-    void _update_save_image_button();
-    void _update_view_image_button();
     void _on_view_current_image_pressed();
     void _on_save_current_image_pressed();
+    void _update_view_image_button();
+    void _update_save_image_button();
+    void _on_buy_gallery_slots(int amount);
+    void _on_buy_gallery_unlimited();
+    void _on_remove_gallery_image(const std::string& path);
+
+    // --- Level background ---
+    // The plane and its material; the material lives in the plane, so both are null until
+    // _create_background_plane has run.
+    engine::MeshInstance* background_mesh = nullptr;
+    engine::MaterialDesc* background_material = nullptr;
+    std::string current_level_image_path;
+
+    void _create_background_plane();
+    void _apply_level_background(int level);
+    void _fit_background_plane(const engine::ImageRef& texture);
+    void _on_viewport_resized();
+    engine::ImageRef _load_background_texture(const std::string& path) const;
+    static Color _fallback_background_color(int level);
 
     // --- Progress file ---
+    static constexpr const char* SAVE_FILE_NAME = "kelbix3d_v4_save.cfg";
+    // Set from the user folder by the first load or write.
+    std::string save_path;
+
     void _load_progress();
     void _save_progress();
     void _save_progress_level(int level);
+    // A list as it stands; anything else gives an empty list.
+    static ProgressFile::List _variant_to_array(const ProgressFile::Value& value);
+
+private:
+    // Follows every progress write, whether it succeeded or not.
+    void _after_progress_write();
+
+public:
 
     // --- Service client ---
+    std::string qw_token;
+
     void _qw_setup();
+    void _qw_purchase_pack(const std::string& pack_id);
 
 private:
     Platform& platform_;

@@ -33,9 +33,10 @@ struct Platform {
     engine::OsServices* os = nullptr;
     const engine::ImageDecoder* images = nullptr;
     engine::DeferredCalls* deferred = nullptr;
-    // The read-only folder holding image_packs/, and the player's own folder.
+    // The read-only folder holding image_packs/, and the player's own folder (empty: the run
+    // reads and writes no player files).
     std::string content_root = ".";
-    std::string user_dir = ".";
+    std::string user_dir;
     glm::vec2 view_size_px{1080.0f, 1920.0f};
     engine::InputState input;
 };

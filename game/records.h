@@ -71,6 +71,17 @@ struct BoxSlot {
     engine::Control* hole_row = nullptr;
 };
 
+// One image pack of the registry.
+struct ImagePack {
+    std::string id;
+    std::string title;
+    std::string folder;
+    std::string price_label = "$0.99";
+    bool unlocked = false;
+    bool active = false;
+    std::vector<std::string> image_paths;
+};
+
 // A cleared level as stored: a number, or its decimal text when read back from storage.
 using LevelEntry = std::variant<int, std::string>;
 

@@ -83,6 +83,27 @@ ordered_json state_json(const Main& m) {
         screws.push_back(std::move(screw));
     }
     s["screws"] = screws;
+
+    // Image content: the registry, the background list and the gallery.
+    s["current_level_image_path"] = m.current_level_image_path;
+    s["background_image_paths"] = m.background_image_paths;
+    ordered_json packs = ordered_json::array();
+    for (const auto& pack : m.image_packs) {
+        packs.push_back({{"id", pack.id},
+                         {"title", pack.title},
+                         {"folder", pack.folder},
+                         {"price_label", pack.price_label},
+                         {"unlocked", pack.unlocked},
+                         {"active", pack.active},
+                         {"image_paths", pack.image_paths}});
+    }
+    s["image_packs"] = packs;
+    s["saved_unlocked_pack_ids"] = m.saved_unlocked_pack_ids;
+    s["saved_active_pack_ids"] = m.saved_active_pack_ids;
+    s["discovered_image_paths"] = m.discovered_image_paths;
+    s["saved_gallery_paths"] = m.saved_gallery_paths;
+    s["gallery_slots"] = m.gallery_slots;
+
     if (m.board_root) {
         s["board"] = {{"position", fvec(m.board_root->position())},
                       {"rotation", fvec(m.board_root->rotation_degrees())},

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <algorithm>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/app/sdl_offscreen_view.h"
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
+#include "engine/render/sdl_image_decoder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text_input.h"
 #include "engine/ui/ui_node_info.h"
@@ -99,8 +101,23 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
     host.display = !options_.no_display;
     host.view_size_px = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
     host.content_root = options_.content_dir;
-    host.user_dir = options_.user_dir.empty() ? std::string(".") : options_.user_dir;
+    host.user_dir = options_.user_dir;
+    if (host.user_dir.empty()) {
+        // No folder given: a fresh one of our own, removed on exit, never the current folder.
+        const std::string pattern = "/tmp/kelbix-driver-XXXXXX";
+        std::string temp = pattern;
+        if (::mkdtemp(temp.data())) {
+            temp_user_dir_ = temp;
+            host.user_dir = temp;
+        } else {
+            // The pattern names no folder, so the run writes nothing anywhere.
+            setup_error_ = "cannot create a temporary user folder";
+            host.user_dir = pattern;
+        }
+    }
     if (host.display) {
+        images_ = std::make_unique<engine::SdlImageDecoder>();
+        host.images = images_.get();
         fonts_ = engine::FontLibrary::create("DejaVu Sans", &setup_error_);
         if (fonts_) {
             measurer_ = std::make_unique<engine::FontTextMeasurer>(*fonts_);
@@ -152,6 +169,10 @@ Driver::~Driver() {
     // The game's interface measures with the fonts: it goes first.
     host_.reset();
     view_.reset();
+    if (!temp_user_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp_user_dir_, ec);
+    }
 }
 
 ordered_json Driver::execute(const std::string& line) {

@@ -11,6 +11,7 @@
 namespace engine {
 class FontLibrary;
 class FontTextMeasurer;
+class SdlImageDecoder;
 class SdlOffscreenView;
 }  // namespace engine
 
@@ -46,9 +47,12 @@ private:
     DriverOptions options_;
     std::unique_ptr<engine::FontLibrary> fonts_;
     std::unique_ptr<engine::FontTextMeasurer> measurer_;
+    std::unique_ptr<engine::SdlImageDecoder> images_;
     std::unique_ptr<engine::SdlOffscreenView> view_;
     std::string setup_error_;
     std::unique_ptr<GameHost> host_;
+    // The user folder made for a run without --user-dir; empty otherwise.
+    std::string temp_user_dir_;
     glm::vec2 pointer_{0.0f};
     double virtual_time_ = 0.0;
     bool quit_ = false;

@@ -27,7 +27,7 @@ public:
         // Needed for the interface; without one the world is built but no interface.
         const engine::TextMeasurer* text = nullptr;
         std::string content_root = ".";
-        std::string user_dir = ".";
+        std::string user_dir;  // empty: nothing is saved
         // Left null, the game runs offline, decodes no pictures and opens no pages.
         engine::HttpClient* http = nullptr;
         engine::OsServices* os = nullptr;

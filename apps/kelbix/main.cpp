@@ -4,6 +4,7 @@
 
 #include "apps/host/game_host.h"
 #include "engine/app/sdl_app.h"
+#include "engine/render/sdl_image_decoder.h"
 
 int main(int, char**) {
     engine::AppConfig config;
@@ -15,7 +16,9 @@ int main(int, char**) {
         std::fprintf(stderr, "kelbix: %s\n", error.c_str());
         return 1;
     }
+    const engine::SdlImageDecoder images;
     kelbix::GameHost::Options options;
+    options.images = &images;
     options.view_size_px = glm::vec2(app->view_size());
     options.text = &app->text_measurer();
     kelbix::GameHost host(options);

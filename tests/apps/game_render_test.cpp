@@ -78,9 +78,10 @@ void expect_near_rgb(glm::ivec3 actual, glm::ivec3 expected, int tolerance, cons
 
 TEST_F(GameRender, LevelOneShowsSkyWoodAndScrews) {
     start(false);
-    const glm::ivec3 sky{133, 219, 255};  // (0.52, 0.86, 1.0)
-    expect_near_rgb(at({2, 2}), sky, 2, "top-left corner");
-    expect_near_rgb(at({VIEW.x - 3.0f, 2}), sky, 2, "top-right corner");
+    // No image packs here: level 1's fallback colour fills the view behind the board.
+    const glm::ivec3 backdrop{124, 215, 250};  // (0.4866, 0.843, 0.98)
+    expect_near_rgb(at({2, 2}), backdrop, 2, "top-left corner");
+    expect_near_rgb(at({VIEW.x - 3.0f, 2}), backdrop, 2, "top-right corner");
 
     const Main& game = host->main();
     for (const PartData& part : game.parts) {

@@ -1,0 +1,101 @@
+// The picture behind each level: a flat plane hanging in front of the camera, sized so the whole
+// image shows as large as the view allows, or a per-level colour when there is nothing to show.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/image/image_decoder.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/mesh_instance.h"
+#include "game/main.h"
+
+namespace kelbix {
+
+namespace {
+
+constexpr double PLANE_DEPTH = 12.0;
+constexpr double PORTRAIT_ASPECT = 9.0 / 16.0;
+
+}  // namespace
+
+void Main::_create_background_plane() {
+    if (!camera) return;
+    engine::MaterialDesc material;
+    material.albedo = glm::vec4(SKY_COLOR);
+    material.roughness = 1.0f;
+    material.unshaded = true;
+    material.cull_back = false;
+    background_mesh = camera->make_child<engine::MeshInstance>(
+        "LevelPhotoBackground", engine::quad_shape({8.4f, 15.0f}), std::move(material));
+    background_mesh->set_position({0.0f, 0.0f, static_cast<float>(-PLANE_DEPTH)});
+    background_material = &background_mesh->material();
+    _fit_background_plane(nullptr);
+}
+
+void Main::_apply_level_background(int level) {
+    current_level_image_path.clear();
+    if (!background_material) return;
+    if (background_image_paths.empty()) {
+        background_material->texture = nullptr;
+        background_material->albedo = glm::vec4(_fallback_background_color(level));
+        _fit_background_plane(nullptr);
+        return;
+    }
+    const int n = static_cast<int>(background_image_paths.size());
+    // Level 1 takes the first image; the remainder is kept non-negative for any level.
+    const int index = (((level - 1) % n) + n) % n;
+    current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
+    engine::ImageRef texture = _load_background_texture(current_level_image_path);
+    if (texture) {
+        background_material->albedo = glm::vec4(WHITE);
+    } else {
+        // The path stays chosen, so the level can still discover and save it.
+        background_material->albedo = glm::vec4(_fallback_background_color(level));
+    }
+    background_material->texture = texture;
+    _fit_background_plane(texture);
+}
+
+void Main::_fit_background_plane(const engine::ImageRef& texture) {
+    if (!background_mesh || background_mesh->mesh().kind != engine::MeshKind::Quad || !camera) return;
+    const glm::dvec2 view(platform().view_size_px);
+    const double view_aspect = view.y > 0.0 ? view.x / view.y : PORTRAIT_ASPECT;
+    double image_aspect = view_aspect;
+    if (texture && texture->width > 0 && texture->height > 0)
+        image_aspect = static_cast<double>(texture->width) / static_cast<double>(texture->height);
+
+    const double depth = std::abs(static_cast<double>(background_mesh->position().z));
+    const double half_fov = static_cast<double>(camera->fov_degrees()) * 0.5 * std::numbers::pi / 180.0;
+    const double visible_height = 2.0 * depth * std::tan(half_fov);
+    const double visible_width = visible_height * view_aspect;
+
+    double width = 0.0;
+    double height = 0.0;
+    if (image_aspect >= view_aspect) {
+        width = visible_width;
+        height = visible_width / std::max(image_aspect, 0.01);
+    } else {
+        height = visible_height;
+        width = visible_height * image_aspect;
+    }
+    background_mesh->mesh().size = {static_cast<float>(width), static_cast<float>(height), 0.0f};
+}
+
+void Main::_on_viewport_resized() {
+    _fit_background_plane(background_material ? background_material->texture : nullptr);
+}
+
+engine::ImageRef Main::_load_background_texture(const std::string& path) const {
+    // Packaged images sit as plain files below the content root, so one decoder serves both the
+    // packaged and the downloaded ones.
+    if (!platform().images || path.empty()) return nullptr;
+    return platform().images->decode_file(path);
+}
+
+Color Main::_fallback_background_color(int level) {
+    const int remainder = ((level * 37) % 100 + 100) % 100;
+    const double t = static_cast<double>(remainder) / 100.0;
+    return {0.42 + 0.18 * t, 0.78 + 0.1 * (1.0 - t), 0.98, 1.0};
+}
+
+}  // namespace kelbix

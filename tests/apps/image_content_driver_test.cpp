@@ -1,0 +1,59 @@
+// The driver's view of the image content, with the content folder given relative to the
+// current folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "apps/driver/driver.h"
+#include "engine/render/png_file.h"
+
+namespace kelbix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ImageContentDriver, StateListsPacksAndGalleryWithARelativeContentFolder) {
+    std::string pattern = ::testing::TempDir() + "kelbix-driver-images-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const fs::path root = pattern;
+    fs::create_directories(root / "c/image_packs/default");
+    fs::create_directories(root / "c/image_packs/Mega Space");
+    ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(2, 1, std::vector<std::uint8_t>(8, 255)),
+                                       (root / "c/image_packs/default/a.png").string()));
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    {
+        DriverOptions o;
+        o.content_dir = "c";
+        o.user_dir = (root / "u").string();
+        Driver d(o);
+        const auto s = d.execute("state");
+        EXPECT_EQ(s["current_level_image_path"], "c/image_packs/default/a.png");
+        EXPECT_EQ(s["background_image_paths"], nlohmann::ordered_json::array({"c/image_packs/default/a.png"}));
+        ASSERT_EQ(s["image_packs"].size(), 2u);
+        const auto& mega = s["image_packs"][1];
+        EXPECT_EQ(mega["id"], "mega_space");
+        EXPECT_EQ(mega["title"], "Mega Space");
+        EXPECT_EQ(mega["folder"], "c/image_packs/Mega Space");
+        EXPECT_EQ(mega["price_label"], "$4.99");
+        EXPECT_EQ(mega["unlocked"], false);
+        EXPECT_EQ(mega["active"], false);
+        EXPECT_TRUE(mega["image_paths"].empty());
+        EXPECT_TRUE(s["saved_unlocked_pack_ids"].empty());
+        EXPECT_TRUE(s["saved_active_pack_ids"].empty());
+        EXPECT_TRUE(s["discovered_image_paths"].empty());
+        EXPECT_TRUE(s["saved_gallery_paths"].empty());
+        EXPECT_EQ(s["gallery_slots"], 3);
+        // The relative path decodes: the plane shows the picture, not the fallback colour.
+        ASSERT_TRUE(d.main().background_material);
+        ASSERT_TRUE(d.main().background_material->texture);
+        EXPECT_EQ(d.main().background_material->texture->width, 2);
+    }
+    fs::current_path(previous);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace kelbix

@@ -1,0 +1,315 @@
+// The level background: the plane in front of the camera, its fit to the view and the image,
+// the choice of image per level, the fallback colours, and the picture as the renderer draws it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/host/game_host.h"
+#include "engine/anim/tween_manager.h"
+#include "engine/app/sdl_offscreen_view.h"
+#include "engine/io/file_system.h"
+#include "engine/render/font_library.h"
+#include "engine/render/png_file.h"
+#include "engine/render/sdl_image_decoder.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/mesh_instance.h"
+#include "engine/scene/scene.h"
+#include "game/main.h"
+#include "tests/engine/render/offscreen_support.h"
+
+namespace kelbix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void expect_color_near(const Color& actual, const Color& expected, double tolerance = 1e-4) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+    EXPECT_NEAR(actual.a, expected.a, tolerance);
+}
+
+// An n × n picture: red and green quadrants on top, blue and white below.
+std::shared_ptr<engine::Image> quadrant_image(int n) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const bool right = x >= n / 2;
+            const bool bottom = y >= n / 2;
+            const std::uint8_t r = !bottom && !right ? 255 : (bottom && right ? 255 : 0);
+            const std::uint8_t g = right ? 255 : 0;
+            const std::uint8_t b = bottom ? 255 : 0;
+            px.insert(px.end(), {r, g, b, 255});
+        }
+    }
+    return engine::Image::make(n, n, std::move(px));
+}
+
+// A content root and a player folder of its own, removed afterwards.
+class TempContent {
+public:
+    TempContent() {
+        std::string pattern = ::testing::TempDir() + "kelbix-background-XXXXXX";
+        if (::mkdtemp(pattern.data())) root_ = pattern;
+        fs::create_directories(user());
+    }
+    ~TempContent() {
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    bool ok() const { return !root_.empty(); }
+    std::string content() const { return root_ + "/content"; }
+    std::string user() const { return root_ + "/user"; }
+    std::string image(const std::string& rel) const { return content() + "/image_packs/default/" + rel; }
+
+    void write_png(const std::string& rel, const engine::Image& image) const {
+        fs::create_directories(fs::path(this->image(rel)).parent_path());
+        ASSERT_TRUE(engine::PngFile::write(image, this->image(rel)));
+    }
+    void write_text(const std::string& rel, const std::string& text) const {
+        fs::create_directories(fs::path(image(rel)).parent_path());
+        std::ofstream(image(rel)) << text;
+    }
+
+private:
+    std::string root_;
+};
+
+class LevelBackground : public ::testing::Test {
+protected:
+    LevelBackground() : game(platform) {
+        platform.scene = &scene;
+        platform.tweens = &tweens;
+        platform.files = &files;
+        platform.images = &decoder;
+        platform.content_root = tree.content();
+        platform.user_dir = tree.user();
+        platform.view_size_px = {1080.0f, 1920.0f};
+    }
+    void SetUp() override { ASSERT_TRUE(tree.ok()); }
+
+    glm::vec2 plane_size() const { return glm::vec2(game.background_mesh->mesh().size); }
+
+    TempContent tree;
+    engine::Scene scene;
+    engine::TweenManager tweens;
+    engine::FileSystem files;
+    engine::SdlImageDecoder decoder;
+    Platform platform;
+    Main game;
+};
+
+TEST_F(LevelBackground, PlaneHangsBeforeTheCameraInSkyColour) {
+    game._build_world();
+    ASSERT_TRUE(game.background_mesh);
+    ASSERT_EQ(game.background_material, &game.background_mesh->material());
+    EXPECT_EQ(game.background_mesh->parent(), game.camera);
+    EXPECT_EQ(game.background_mesh->name(), "LevelPhotoBackground");
+    EXPECT_EQ(game.background_mesh->position(), glm::vec3(0.0f, 0.0f, -12.0f));
+    EXPECT_EQ(game.background_mesh->rotation_degrees(), glm::vec3(0.0f));
+    EXPECT_EQ(game.background_mesh->mesh().kind, engine::MeshKind::Quad);
+    const engine::MaterialDesc& m = *game.background_material;
+    EXPECT_TRUE(m.unshaded);
+    EXPECT_FALSE(m.cull_back);
+    EXPECT_FALSE(m.blend);
+    EXPECT_FLOAT_EQ(m.roughness, 1.0f);
+    EXPECT_FALSE(m.texture);
+    expect_color_near(Color(m.albedo), Main::SKY_COLOR);
+    // Until a level starts the plane fills the view.
+    EXPECT_NEAR(plane_size().x, 4.1274f, 1e-3f);
+    EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+    EXPECT_TRUE(game.current_level_image_path.empty());
+}
+
+TEST_F(LevelBackground, FitShowsTheWholeImageAsLargeAsTheViewAllows) {
+    game._build_world();
+    struct Case {
+        glm::vec2 view;
+        int image_w, image_h;  // 0 × 0: no texture
+        float width, height;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, 1024, 1024, 4.1274f, 4.1274f},  // strips above and below
+        {{1080, 1920}, 600, 1200, 3.6688f, 7.3375f},   // strips left and right
+        {{1000, 1000}, 512, 512, 7.3375f, 7.3375f},    // equal aspects
+        {{1080, 1920}, 0, 0, 4.1274f, 7.3375f},        // no image: fills the view
+        {{1080, 0}, 0, 0, 4.1274f, 7.3375f},           // no height: taken as 9:16
+        {{1080, 0}, 1024, 1024, 4.1274f, 4.1274f},
+        {{1920, 1080}, 1024, 1024, 7.3375f, 7.3375f},
+        {{1920, 1080}, 4096, 1024, 13.0444f, 3.2611f},
+        {{1, 1000}, 1, 1000, 0.0073375f, 0.73375f},    // the aspect floor of 0.01
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << " image " << c.image_w << "x"
+                                          << c.image_h);
+        platform.view_size_px = c.view;
+        engine::ImageRef texture;
+        if (c.image_w > 0) {
+            const auto bytes = static_cast<std::size_t>(c.image_w * c.image_h * 4);
+            texture = engine::Image::make(c.image_w, c.image_h, std::vector<std::uint8_t>(bytes));
+        }
+        game._fit_background_plane(texture);
+        EXPECT_NEAR(plane_size().x, c.width, 1e-3f * std::max(1.0f, c.width));
+        EXPECT_NEAR(plane_size().y, c.height, 1e-3f * std::max(1.0f, c.height));
+    }
+    // A texture of no size counts as none.
+    platform.view_size_px = {1080, 1920};
+    game._fit_background_plane(engine::Image::make(0, 0, {}));
+    EXPECT_NEAR(plane_size().x, 4.1274f, 1e-3f);
+    EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+}
+
+TEST_F(LevelBackground, FallbackColoursRepeatEveryHundredLevels) {
+    struct Case {
+        int level;
+        Color color;
+    };
+    const Case cases[] = {
+        {1, {0.4866, 0.843, 0.98, 1.0}},
+        {100, {0.42, 0.88, 0.98, 1.0}},
+        {200, {0.42, 0.88, 0.98, 1.0}},
+        {101, {0.4866, 0.843, 0.98, 1.0}},
+        {3, {0.4398, 0.869, 0.98, 1.0}},  // 111 mod 100 = 11
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        expect_color_near(Main::_fallback_background_color(c.level), c.color);
+    }
+}
+
+TEST_F(LevelBackground, EachLevelTakesItsImageByIndex) {
+    game._build_world();
+    // None of these files exists: each level keeps its chosen path and shows its fallback colour.
+    game.background_image_paths = {"/no/p0.png", "/no/p1.png", "/no/p2.png", "/no/p3.png", "/no/p4.png"};
+    struct Case {
+        int level;
+        int index;
+    };
+    for (const Case c : {Case{1, 0}, Case{5, 4}, Case{6, 0}, Case{200, 4}, Case{2, 1}}) {
+        SCOPED_TRACE(c.level);
+        game._apply_level_background(c.level);
+        EXPECT_EQ(game.current_level_image_path, game.background_image_paths[static_cast<std::size_t>(c.index)]);
+        EXPECT_FALSE(game.background_material->texture);
+        expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(c.level));
+    }
+}
+
+TEST_F(LevelBackground, LevelStartShowsItsImageOrItsColour) {
+    tree.write_png("a_wide.png", *engine::Image::make(64, 32, std::vector<std::uint8_t>(64 * 32 * 4, 90)));
+    tree.write_text("b_broken.png", "not an image");
+    game._on_startup();
+    ASSERT_EQ(game.background_image_paths.size(), 2u);
+
+    // Level 1: the image, untinted, twice as wide as high across the full width.
+    EXPECT_EQ(game.current_level_image_path, tree.image("a_wide.png"));
+    ASSERT_TRUE(game.background_material->texture);
+    EXPECT_EQ(game.background_material->texture->width, 64);
+    expect_color_near(Color(game.background_material->albedo), WHITE);
+    EXPECT_NEAR(plane_size().x, 4.1274f, 1e-3f);
+    EXPECT_NEAR(plane_size().y, 2.0637f, 1e-3f);
+
+    // A turn of the window refits the same image.
+    platform.view_size_px = {1920.0f, 1080.0f};
+    game._on_viewport_resized();
+    EXPECT_NEAR(plane_size().x, 13.0444f, 1e-3f);
+    EXPECT_NEAR(plane_size().y, 6.5222f, 1e-3f);
+    platform.view_size_px = {1080.0f, 1920.0f};
+
+    // Level 2: a file that does not decode keeps its path and shows the colour over the view.
+    game._start_level(2);
+    EXPECT_EQ(game.current_level_image_path, tree.image("b_broken.png"));
+    EXPECT_FALSE(game.background_material->texture);
+    expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(2));
+    EXPECT_NEAR(plane_size().x, 4.1274f, 1e-3f);
+    EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+
+    // An empty background list: the colour and no path.
+    game.background_image_paths.clear();
+    game._apply_level_background(3);
+    EXPECT_TRUE(game.current_level_image_path.empty());
+    EXPECT_FALSE(game.background_material->texture);
+    expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(3));
+}
+
+TEST_F(LevelBackground, WithoutWorldOrDecoderNothingLoads) {
+    tree.write_png("a.png", *quadrant_image(4));
+    EXPECT_TRUE(game._load_background_texture(tree.image("a.png")));
+    EXPECT_FALSE(game._load_background_texture(tree.image("missing.png")));
+
+    // Before the world exists an apply only clears the path; the rest copes with no plane.
+    game.background_image_paths = {tree.image("a.png")};
+    game.current_level_image_path = "old";
+    game._apply_level_background(1);
+    EXPECT_TRUE(game.current_level_image_path.empty());
+    game._fit_background_plane(nullptr);
+    game._on_viewport_resized();
+    EXPECT_FALSE(game.background_mesh);
+
+    platform.images = nullptr;
+    EXPECT_FALSE(game._load_background_texture(tree.image("a.png")));
+}
+
+// The real renderer, offscreen: the image stands upright, unmirrored and unlit, with sky strips
+// where the plane does not reach.
+TEST(LevelBackgroundRender, ImageIsDrawnUprightAndUnlit) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::keep_gl_driver_loaded();
+    TempContent tree;
+    ASSERT_TRUE(tree.ok());
+    tree.write_png("q.png", *quadrant_image(64));
+
+    constexpr glm::ivec2 VIEW{270, 480};
+    std::string error;
+    auto fonts = engine::FontLibrary::create("DejaVu Sans", &error);
+    ASSERT_TRUE(fonts) << error;
+    auto view = engine::SdlOffscreenView::create(VIEW, *fonts, &error);
+    ASSERT_TRUE(view) << error;
+
+    const engine::SdlImageDecoder decoder;
+    GameHost::Options o;
+    o.view_size_px = glm::vec2(VIEW);
+    o.images = &decoder;
+    o.content_root = tree.content();
+    o.user_dir = tree.user();
+    {
+        GameHost host(o);
+        host.start();
+        // Only the background: everything else in the world is hidden.
+        Main& game = host.main();
+        for (const auto& child : game.world_root->children())
+            if (child.get() != game.camera) child->set_visible(false);
+        host.build_frame();
+        ASSERT_TRUE(view->render(host.frame_3d(), host.frame_ui()));
+        const auto pixels = view->read_pixels();
+        ASSERT_TRUE(pixels);
+        auto at = [&](int x, int y) {
+            const std::uint8_t* px = &pixels->rgba[static_cast<std::size_t>((y * pixels->width + x) * 4)];
+            return glm::ivec3(px[0], px[1], px[2]);
+        };
+        // A square image on a 9:16 view: full width, centred, 270 pixels high.
+        struct Probe {
+            int x, y;
+            glm::ivec3 rgb;
+            const char* what;
+        };
+        const Probe probes[] = {
+            {67, 172, {255, 0, 0}, "top left red"},       {202, 172, {0, 255, 0}, "top right green"},
+            {67, 307, {0, 0, 255}, "bottom left blue"},   {202, 307, {255, 255, 255}, "bottom right white"},
+            {135, 40, {133, 219, 255}, "sky above"},      {135, 440, {133, 219, 255}, "sky below"},
+        };
+        for (const auto& p : probes) {
+            const glm::ivec3 got = at(p.x, p.y);
+            EXPECT_NEAR(got.r, p.rgb.r, 6) << p.what;
+            EXPECT_NEAR(got.g, p.rgb.g, 6) << p.what;
+            EXPECT_NEAR(got.b, p.rgb.b, 6) << p.what;
+        }
+    }
+    view.reset();
+}
+
+}  // namespace
+}  // namespace kelbix::testing

@@ -1,0 +1,396 @@
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/io/file_system.h"
+#include "game/core/save_manager.h"
+#include "game/main.h"
+#include "game/progress_file.h"
+
+extern char** environ;
+
+namespace kelbix {
+namespace {
+
+// A rules-only platform (no display) whose user folder is a fresh temporary one.
+class PersistenceTest : public ::testing::Test {
+protected:
+    PersistenceTest() {
+        std::string pattern = ::testing::TempDir() + "kelbix-progress-XXXXXX";
+        if (::mkdtemp(pattern.data())) dir = pattern;
+        platform.files = &files;
+        platform.user_dir = dir;
+    }
+    ~PersistenceTest() override {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+
+    std::string save_file() const { return engine::join_path(dir, "kelbix3d_v4_save.cfg"); }
+    std::string bad_file() const { return save_file() + ".bad"; }
+    void write_save(const std::string& text) const { ASSERT_TRUE(files.write_atomic(save_file(), text)); }
+    std::string read_save() const { return files.read_text(save_file()).value_or("<missing>"); }
+
+    // The whole start-up, as a run of the game does it.
+    std::unique_ptr<Main> start_game() {
+        auto game = std::make_unique<Main>(platform);
+        game->_on_startup();
+        return game;
+    }
+    // Only the reading of the file.
+    std::unique_ptr<Main> load_only() {
+        auto game = std::make_unique<Main>(platform);
+        game->_load_progress();
+        return game;
+    }
+
+    static void add_pack(Main& game, const std::string& id, bool unlocked, bool active) {
+        ImagePack pack;
+        pack.id = id;
+        pack.folder = "res://image_packs/" + id;
+        pack.unlocked = unlocked;
+        pack.active = active;
+        game.image_packs.push_back(pack);
+    }
+
+    engine::FileSystem files;
+    Platform platform;
+    std::string dir;
+};
+
+const std::string FULL_FILE =
+    "[progress]\n"
+    "\n"
+    "level=42\n"
+    "money=-75\n"
+    "debt_balance=30\n"
+    "completed_level_ids=[3, \"12\"]\n"
+    "\n"
+    "[content]\n"
+    "\n"
+    "unlocked_pack_ids=[\"default\", \"starter-ocean\"]\n"
+    "active_pack_ids=[\"starter-ocean\"]\n"
+    "\n"
+    "[gallery]\n"
+    "\n"
+    "discovered_image_paths=[\"res://image_packs/default/a.png\", \"res://image_packs/default/b.png\"]\n"
+    "saved_gallery_paths=[\"res://image_packs/default/b.png\"]\n"
+    "gallery_slots=5\n";
+
+TEST_F(PersistenceTest, WritesTheExactFile) {
+    Main game(platform);
+    game._load_progress();  // no file yet: the defaults
+    add_pack(game, "default", true, true);
+    add_pack(game, "starter-ocean", true, false);
+    add_pack(game, "locked-pack", false, false);
+    // Known only from an older file; not in the registry, so not written.
+    game.saved_unlocked_pack_ids.push_back("gone-pack");
+    game.current_level = 7;
+    game.money = -1250;
+    game.debt_balance = 75;
+    game.completed_level_ids = {LevelEntry(1), LevelEntry(std::string("2")), LevelEntry(6)};
+    game.discovered_image_paths = {"/home/p/server_packs/ni\xc3\xb1o/caf\xc3\xa9.png",
+                                   "odd \"name\" \\ here.png"};
+    game.saved_gallery_paths = {"/home/p/server_packs/ni\xc3\xb1o/caf\xc3\xa9.png"};
+    game.gallery_slots = 9999;
+    game._save_progress();
+    EXPECT_EQ(read_save(),
+              "[progress]\n"
+              "\n"
+              "level=7\n"
+              "money=-1250\n"
+              "debt_balance=75\n"
+              "completed_level_ids=[1, \"2\", 6]\n"
+              "\n"
+              "[content]\n"
+              "\n"
+              "unlocked_pack_ids=[\"default\", \"starter-ocean\"]\n"
+              "active_pack_ids=[\"default\"]\n"
+              "\n"
+              "[gallery]\n"
+              "\n"
+              "discovered_image_paths=[\"/home/p/server_packs/ni\xc3\xb1o/caf\xc3\xa9.png\", "
+              "\"odd \\\"name\\\" \\\\ here.png\"]\n"
+              "saved_gallery_paths=[\"/home/p/server_packs/ni\xc3\xb1o/caf\xc3\xa9.png\"]\n"
+              "gallery_slots=9999\n");
+}
+
+TEST_F(PersistenceTest, FirstStartWithoutFileUsesDefaultsAndCreatesIt) {
+    auto game = start_game();
+    EXPECT_EQ(game->current_level, 1);
+    EXPECT_EQ(game->money, 0);
+    EXPECT_EQ(game->debt_balance, 0);
+    EXPECT_TRUE(game->completed_level_ids.empty());
+    EXPECT_EQ(game->gallery_slots, 3);
+    EXPECT_EQ(game->save_path, save_file());
+    const auto doc = ProgressFile::parse(read_save());
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(*doc->get("progress", "level"), ProgressFile::Value(std::int64_t{1}));
+    EXPECT_FALSE(files.exists(bad_file()));
+}
+
+TEST_F(PersistenceTest, RoundTripThroughANewRun) {
+    {
+        Main game(platform);
+        game._load_progress();
+        add_pack(game, "default", true, false);
+        add_pack(game, "starter-ocean", true, true);
+        game.money = -75;
+        game.debt_balance = 30;
+        game.completed_level_ids = {LevelEntry(3), LevelEntry(std::string("12"))};
+        game.discovered_image_paths = {"res://image_packs/default/a.png", "res://image_packs/default/b.png"};
+        game.saved_gallery_paths = {"res://image_packs/default/b.png"};
+        game.gallery_slots = 5;
+        game._save_progress_level(42);
+    }
+    EXPECT_EQ(read_save(), FULL_FILE);
+
+    auto game = start_game();
+    EXPECT_EQ(game->current_level, 42);
+    EXPECT_EQ(game->money, -75);
+    EXPECT_EQ(game->debt_balance, 30);
+    EXPECT_EQ(game->completed_level_ids, (std::vector<LevelEntry>{LevelEntry(3), LevelEntry(std::string("12"))}));
+    EXPECT_EQ(game->saved_unlocked_pack_ids, (std::vector<std::string>{"default", "starter-ocean"}));
+    EXPECT_EQ(game->saved_active_pack_ids, (std::vector<std::string>{"starter-ocean"}));
+    EXPECT_EQ(game->discovered_image_paths,
+              (std::vector<std::string>{"res://image_packs/default/a.png", "res://image_packs/default/b.png"}));
+    EXPECT_EQ(game->saved_gallery_paths, (std::vector<std::string>{"res://image_packs/default/b.png"}));
+    EXPECT_EQ(game->gallery_slots, 5);
+}
+
+// Each row drops or spoils one key of a full file: that value alone takes its default.
+TEST_F(PersistenceTest, EachMissingOrMistypedKeyTakesItsDefault) {
+    struct Case {
+        const char* line;         // the line of FULL_FILE to change
+        const char* replacement;  // "" drops it
+    };
+    const Case cases[] = {
+        {"level=42\n", ""},
+        {"level=42\n", "level=\"42\"\n"},
+        {"money=-75\n", ""},
+        {"debt_balance=30\n", ""},
+        {"debt_balance=30\n", "debt_balance=[30]\n"},
+        {"completed_level_ids=[3, \"12\"]\n", ""},
+        {"completed_level_ids=[3, \"12\"]\n", "completed_level_ids=3\n"},
+        {"unlocked_pack_ids=[\"default\", \"starter-ocean\"]\n", ""},
+        {"unlocked_pack_ids=[\"default\", \"starter-ocean\"]\n", "unlocked_pack_ids=\"default\"\n"},
+        {"active_pack_ids=[\"starter-ocean\"]\n", ""},
+        {"active_pack_ids=[\"starter-ocean\"]\n", "active_pack_ids=7\n"},
+        {"discovered_image_paths=[\"res://image_packs/default/a.png\", \"res://image_packs/default/b.png\"]\n", ""},
+        {"saved_gallery_paths=[\"res://image_packs/default/b.png\"]\n", "saved_gallery_paths=\"x.png\"\n"},
+        {"gallery_slots=5\n", ""},
+        {"gallery_slots=5\n", "gallery_slots=\"5\"\n"},
+        {"[content]\n", "[elsewhere]\n"},  // both pack lists in a section nobody reads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " -> " + c.replacement);
+        std::string text = FULL_FILE;
+        const std::size_t at = text.find(c.line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.line).size(), c.replacement);
+        write_save(text);
+        auto game = load_only();
+        const std::string changed = c.line;
+        const auto dropped = [&](const char* key) { return changed.rfind(key, 0) == 0; };
+        const bool content_gone = changed == "[content]\n";
+        EXPECT_EQ(game->current_level, dropped("level=") ? 1 : 42);
+        EXPECT_EQ(game->money, dropped("money=") ? 0 : -75);
+        EXPECT_EQ(game->debt_balance, dropped("debt_balance=") ? 0 : 30);
+        EXPECT_EQ(game->completed_level_ids.size(), dropped("completed_level_ids=") ? 0u : 2u);
+        EXPECT_EQ(game->saved_unlocked_pack_ids.size(),
+                  dropped("unlocked_pack_ids=") || content_gone ? 0u : 2u);
+        EXPECT_EQ(game->saved_active_pack_ids.size(), dropped("active_pack_ids=") || content_gone ? 0u : 1u);
+        EXPECT_EQ(game->discovered_image_paths.size(), dropped("discovered_image_paths=") ? 0u : 2u);
+        EXPECT_EQ(game->saved_gallery_paths.size(), dropped("saved_gallery_paths=") ? 0u : 1u);
+        EXPECT_EQ(game->gallery_slots, dropped("gallery_slots=") ? 3 : 5);
+        EXPECT_FALSE(files.exists(bad_file()));
+    }
+}
+
+TEST_F(PersistenceTest, OnlyALevelStartsThatLevelWithDefaultsElsewhere) {
+    write_save("[progress]\nlevel=7\n");
+    auto game = start_game();
+    EXPECT_EQ(game->current_level, 7);
+    EXPECT_EQ(game->money, 0);
+    EXPECT_EQ(game->debt_balance, 0);
+    EXPECT_TRUE(game->completed_level_ids.empty());
+    EXPECT_TRUE(game->discovered_image_paths.empty());
+    EXPECT_TRUE(game->saved_gallery_paths.empty());
+    EXPECT_EQ(game->gallery_slots, 3);
+    EXPECT_FALSE(game->level_complete);
+}
+
+TEST_F(PersistenceTest, DamagedFileIsKeptAsideAndReplacedByTheNextWrite) {
+    const std::string damaged = "[progress]\nlevel=12\nmoney=\"unterminated\n";
+    write_save(damaged);
+    {
+        auto game = start_game();
+        EXPECT_EQ(game->current_level, 1);
+        EXPECT_EQ(game->money, 0);
+        EXPECT_EQ(game->gallery_slots, 3);
+    }
+    EXPECT_EQ(files.read_text(bad_file()).value_or(""), damaged);
+    const auto fresh = ProgressFile::parse(read_save());
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_EQ(*fresh->get("progress", "level"), ProgressFile::Value(std::int64_t{1}));
+
+    // The fresh file loads, so the next run leaves the kept copy alone.
+    auto again = start_game();
+    EXPECT_EQ(again->current_level, 1);
+    EXPECT_EQ(files.read_text(bad_file()).value_or(""), damaged);
+}
+
+TEST_F(PersistenceTest, StoredLevelIsClampedByTheLevelStart) {
+    const std::pair<const char*, int> cases[] = {{"999", 200}, {"0", 1}, {"-5", 1}, {"99999999999999", 200}};
+    for (const auto& [stored, started] : cases) {
+        SCOPED_TRACE(stored);
+        write_save(std::string("[progress]\nlevel=") + stored + "\n");
+        auto game = start_game();
+        EXPECT_EQ(game->current_level, started);
+        EXPECT_NE(read_save().find("level=" + std::to_string(started) + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(PersistenceTest, ClearedLevelsStoredAsTextsCountAndStayTexts) {
+    write_save("[progress]\nlevel=12\ncompleted_level_ids=[\"12\", 4, \"x\"]\n");
+    auto game = start_game();
+    EXPECT_TRUE(game->level_complete);  // level 12 shows as already cleared
+    EXPECT_TRUE(game->_is_level_completed(4));
+    EXPECT_FALSE(game->_is_level_completed(5));
+    EXPECT_NE(read_save().find("completed_level_ids=[\"12\", 4, \"x\"]\n"), std::string::npos);
+}
+
+TEST_F(PersistenceTest, PackIdsAreNormalisedOnLoad) {
+    write_save("[content]\nunlocked_pack_ids=[\" Starter_Ocean\", \"starter-ocean\", \"\"]\n"
+               "active_pack_ids=[\"\", \"Starter_Ocean \", 5]\n");
+    auto game = load_only();
+    EXPECT_EQ(game->saved_unlocked_pack_ids, std::vector<std::string>{"starter-ocean"});
+    EXPECT_EQ(game->saved_active_pack_ids, (std::vector<std::string>{"starter-ocean", "5"}));
+}
+
+TEST_F(PersistenceTest, CompletionStoresTheNextLevelAndLaterWritesTheCurrentOne) {
+    auto game = start_game();
+    const auto stored_level = [&] {
+        const auto doc = ProgressFile::parse(read_save());
+        const ProgressFile::Value* v = doc ? doc->get("progress", "level") : nullptr;
+        return v ? std::get<std::int64_t>(*v) : -1;
+    };
+    game->_start_level(12);
+    EXPECT_EQ(stored_level(), 12);
+    game->_complete_level();
+    EXPECT_EQ(stored_level(), 13);
+    EXPECT_EQ(game->current_level, 12);
+    game->_save_progress();  // e.g. the level's image saved before moving on
+    EXPECT_EQ(stored_level(), 12);
+
+    game->_start_level(200);
+    game->_complete_level();
+    EXPECT_EQ(stored_level(), 200);
+    auto next_run = start_game();
+    EXPECT_EQ(next_run->current_level, 200);
+    EXPECT_TRUE(next_run->level_complete);
+}
+
+TEST_F(PersistenceTest, VariantToArrayKeepsListsAndEmptiesTheRest) {
+    const ProgressFile::List list{std::int64_t{4}, std::string("a")};
+    EXPECT_EQ(Main::_variant_to_array(list), list);
+    EXPECT_TRUE(Main::_variant_to_array(std::int64_t{4}).empty());
+    EXPECT_TRUE(Main::_variant_to_array(std::string("[1, 2]")).empty());
+}
+
+const std::pair<const char*, const char*> ALL_KEYS[] = {
+    {"progress", "level"},           {"progress", "money"},
+    {"progress", "debt_balance"},    {"progress", "completed_level_ids"},
+    {"content", "unlocked_pack_ids"}, {"content", "active_pack_ids"},
+    {"gallery", "discovered_image_paths"}, {"gallery", "saved_gallery_paths"},
+    {"gallery", "gallery_slots"},
+};
+
+// The writer program rewrites the file without end; a kill at any moment must leave a file
+// that loads in full.
+TEST_F(PersistenceTest, KilledWriterNeverLeavesABrokenFile) {
+    const std::string writer = KELBIX_PROGRESS_WRITER;
+    std::vector<char*> argv{const_cast<char*>(writer.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+    unsigned state = 12345u;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 1);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addclose(&actions, ready[1]);
+        pid_t pid = 0;
+        const int spawned = ::posix_spawn(&pid, writer.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        ASSERT_EQ(spawned, 0);
+        // Wait for the first whole file, then let the rewrites run 0 to 4 ms.
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        state = state * 1103515245u + 12345u;
+        const timespec pause{0, static_cast<long>((state >> 8) % 4000u) * 1000};
+        ::nanosleep(&pause, nullptr);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(started);
+        const auto text = files.read_text(save_file());
+        ASSERT_TRUE(text.has_value());
+        const auto doc = ProgressFile::parse(*text);
+        ASSERT_TRUE(doc.has_value()) << *text;
+        std::string missing;
+        for (const auto& [section, key] : ALL_KEYS)
+            if (!doc->get(section, key)) missing += std::string(" ") + key;
+        ASSERT_EQ(missing, "") << *text;
+        // The last key: a file cut short anywhere before it misses it or spoils it.
+        EXPECT_EQ(*doc->get("gallery", "gallery_slots"), ProgressFile::Value(std::int64_t{3}));
+    }
+}
+
+class SaveManagerTest : public PersistenceTest {};
+
+TEST_F(SaveManagerTest, SavesWithTabsAndLoadsObjectsOnly) {
+    const std::string path = engine::join_path(dir, "doc.json");
+    nlohmann::ordered_json data = {{"zeta", 1}, {"alpha", {{"list", {1, "two"}}}}};
+    SaveManager::save_json(path, data);
+    EXPECT_EQ(files.read_text(path).value_or(""),
+              "{\n\t\"zeta\": 1,\n\t\"alpha\": {\n\t\t\"list\": [\n\t\t\t1,\n\t\t\t\"two\"\n\t\t]\n\t}\n}");
+    EXPECT_EQ(SaveManager::load_json(path), data);
+    EXPECT_EQ(SaveManager::load_json(path).begin().key(), "zeta");  // order kept
+
+    const std::pair<const char*, const char*> not_objects[] = {
+        {"list.json", "[1, 2]"}, {"number.json", "7"}, {"broken.json", "{\"a\": "}, {"empty.json", ""}};
+    for (const auto& [name, text] : not_objects) {
+        SCOPED_TRACE(name);
+        const std::string p = engine::join_path(dir, name);
+        ASSERT_TRUE(files.write_atomic(p, std::string(text)));
+        const auto loaded = SaveManager::load_json(p);
+        EXPECT_TRUE(loaded.is_object());
+        EXPECT_TRUE(loaded.empty());
+    }
+    EXPECT_TRUE(SaveManager::load_json(engine::join_path(dir, "missing.json")).empty());
+    EXPECT_TRUE(SaveManager::load_json(engine::join_path(dir, "missing.json")).is_object());
+}
+
+TEST_F(SaveManagerTest, UnwritablePathWritesNothing) {
+    const std::string path = engine::join_path(dir, "no_such_folder/doc.json");
+    SaveManager::save_json(path, {{"a", 1}});
+    EXPECT_FALSE(files.exists(path));
+}
+
+}  // namespace
+}  // namespace kelbix
