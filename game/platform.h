@@ -36,6 +36,8 @@ struct Platform {
     // The read-only folder holding image_packs/, and the player's own folder.
     std::string content_root = ".";
     std::string user_dir = ".";
+    // The account service's origin, "https://host[:port]"; empty means none.
+    std::string service_origin;
     glm::vec2 view_size_px{1080.0f, 1920.0f};
     engine::InputState input;
 };

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/host/game_host.h"
+#include "engine/os/recording_os_services.h"
 
 namespace engine {
 class FontLibrary;
+class HttpClient;
 class FontTextMeasurer;
 class SdlOffscreenView;
 }  // namespace engine
@@ -20,6 +22,8 @@ struct DriverOptions {
     std::string user_dir;
     std::string content_dir = ".";
     std::string service_origin;
+    // A CA bundle that replaces the system's, for a service with a certificate of its own.
+    std::string ca_file;
     bool no_display = false;
     bool render = false;
     int width = 1080;
@@ -42,12 +46,18 @@ public:
 
 private:
     nlohmann::ordered_json pointer_command(const std::vector<std::string>& words);
+    nlohmann::ordered_json wait_idle(double seconds);
+    // The recorded system follows the real clock, so saved times and device ids look real.
+    void sync_clock();
 
     DriverOptions options_;
     std::unique_ptr<engine::FontLibrary> fonts_;
     std::unique_ptr<engine::FontTextMeasurer> measurer_;
     std::unique_ptr<engine::SdlOffscreenView> view_;
     std::string setup_error_;
+    // Both outlive the host, whose game holds on to them.
+    std::unique_ptr<engine::HttpClient> http_;
+    engine::RecordingOsServices os_;
     std::unique_ptr<GameHost> host_;
     glm::vec2 pointer_{0.0f};
     double virtual_time_ = 0.0;
