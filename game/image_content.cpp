@@ -393,7 +393,4 @@ void Main::_on_remove_gallery_image(const std::string& path) {
     _show_gallery_menu();
 }
 
-// The store purchase belongs to the service client; until it exists a purchase changes nothing.
-void Main::_qw_purchase_pack(const std::string&) {}
-
 }  // namespace kelbix

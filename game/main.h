@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/math/rng.h"
+#include "engine/net/http_client.h"
 #include "engine/render/frame.h"
 #include "game/core/money.h"
 #include "game/platform.h"
@@ -25,6 +29,7 @@ class Panel;
 class ScrollList;
 class VBox;
 struct StyleBox;
+class TextInput;
 }  // namespace engine
 
 namespace kelbix {
@@ -303,9 +308,77 @@ private:
 public:
 
     // --- Service client ---
+    static constexpr const char* QW_APP_SLUG = "kelbix";
+    // In the user data folder.
+    static constexpr const char* QW_ACCOUNT_PATH = "quarrow_account.json";
+    static constexpr const char* QW_DEVICE_PATH = "quarrow_device_id.txt";
+    // The platform's service origin with the API's and the store's paths; set by _qw_setup.
+    std::string QW_API_BASE;
+    std::string QW_STORE_BASE;
+    // The platform's client once _qw_setup accepted the origin; null means offline.
+    engine::HttpClient* qw_http = nullptr;
+    std::string qw_pending_request;
+    std::string qw_pending_pack_slug;
+    std::vector<std::string> qw_download_queue;
+    std::string qw_last_status = "Offline/local mode";
+    int qw_last_http_code = 0;
+    std::string qw_last_route;
+    std::string qw_last_url;
+    engine::HttpMethod qw_last_method = engine::HttpMethod::Get;
+    nlohmann::ordered_json qw_last_payload = nlohmann::ordered_json::object();
+    std::string qw_last_response_excerpt;
+    bool qw_use_query_routes = false;
+    // Tag and pack slug of the answer being handled, for the query-route retry.
+    std::string qw_answered_request;
+    std::string qw_answered_pack_slug;
     std::string qw_token;
+    std::string qw_email;
+    std::string qw_display_name;
+    std::string qw_device_id;
+    // Watched by completions and scheduled calls, so none reaches a controller that is gone.
+    std::shared_ptr<const void> qw_alive = std::make_shared<int>(0);
 
     void _qw_setup();
+    void _qw_request(const std::string& route, engine::HttpMethod method, const nlohmann::ordered_json& payload,
+                     const std::string& tag, const std::string& pack_slug = "");
+    void _on_qw_request_completed(engine::HttpResult result, int status_code, const std::vector<std::string>& headers,
+                                  const std::vector<std::uint8_t>& body);
+    void _qw_check_health();
+    std::vector<std::string> _qw_headers(bool json_body) const;
+    std::string _qw_route_mode_label() const;
+    std::string _qw_build_url(const std::string& route) const;
+    static std::string _qw_result_to_text(engine::HttpResult result);
+    static std::string _qw_excerpt(const std::string& text, std::size_t max_chars = 220);
+    bool _qw_should_retry_with_query_route(int status_code, const std::string& body_text) const;
+    bool _qw_retry_last_request_with_query_route(const std::string& reason);
+
+    std::string _qw_user_path(const char* name) const;
+    const engine::FileSystem* _qw_player_files() const;
+    std::string _qw_get_or_create_device_id();
+    void _load_qw_account();
+    void _save_qw_account();
+    void _clear_qw_account();
+    // The inputs are read when called; a missing one counts as empty.
+    void _qw_login_from_fields(const engine::TextInput* email_input, const engine::TextInput* password_input);
+    void _qw_register_from_register_fields(const engine::TextInput* display_name_input,
+                                           const engine::TextInput* email_input,
+                                           const engine::TextInput* password_input,
+                                           const engine::TextInput* confirm_input,
+                                           const engine::TextInput* birthday_input);
+    void _qw_handle_login_response(const nlohmann::ordered_json& answer);
+    void _qw_logout();
+    void _qw_open_store();
+
+    void _qw_sync_library();
+    void _qw_apply_library(const nlohmann::ordered_json& answer);
+    void _qw_fetch_packs_catalog();
+    void _qw_apply_pack_catalog(const nlohmann::ordered_json& answer);
+    void _qw_handle_purchase_response(const nlohmann::ordered_json& answer, const std::string& pack_slug);
+    void _qw_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes);
+    void _qw_start_next_pack_download();
+    void _qw_download_cloud_save();
+    void _qw_apply_cloud_save(const nlohmann::ordered_json& answer);
+    void _qw_upload_cloud_save();
     void _qw_purchase_pack(const std::string& pack_id);
 
 private:

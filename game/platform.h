@@ -37,6 +37,8 @@ struct Platform {
     // reads and writes no player files).
     std::string content_root = ".";
     std::string user_dir;
+    // The account service's origin, "https://host[:port]"; empty means none.
+    std::string service_origin;
     glm::vec2 view_size_px{1080.0f, 1920.0f};
     engine::InputState input;
 };

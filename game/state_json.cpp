@@ -1,5 +1,6 @@
 #include "game/state_json.h"
 
+#include "engine/os/recording_os_services.h"
 #include "engine/scene/camera.h"
 
 namespace kelbix {
@@ -109,6 +110,20 @@ ordered_json state_json(const Main& m) {
                       {"rotation", fvec(m.board_root->rotation_degrees())},
                       {"scale", fvec(m.board_root->scale())}};
     }
+
+    // The service client; the sign-in token itself is never printed.
+    s["qw_token_present"] = !m.qw_token.empty();
+    s["qw_email"] = m.qw_email;
+    s["qw_display_name"] = m.qw_display_name;
+    s["qw_last_status"] = m.qw_last_status;
+    s["qw_last_http_code"] = m.qw_last_http_code;
+    s["qw_last_url"] = m.qw_last_url;
+    s["qw_last_response_excerpt"] = m.qw_last_response_excerpt;
+    s["qw_pending_request"] = m.qw_pending_request;
+    s["qw_download_queue"] = m.qw_download_queue;
+    s["qw_use_query_routes"] = m.qw_use_query_routes;
+    const auto* recording = dynamic_cast<const engine::RecordingOsServices*>(m.platform().os);
+    s["opened_urls"] = recording ? recording->opened_urls : std::vector<std::string>();
     return s;
 }
 

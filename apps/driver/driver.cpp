@@ -1,14 +1,19 @@
 #include "apps/driver/driver.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
+#include <random>
 #include <sstream>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "engine/app/sdl_offscreen_view.h"
+#include "engine/net/curl_http_client.h"
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
 #include "engine/render/sdl_image_decoder.h"
@@ -25,6 +30,9 @@ using nlohmann::ordered_json;
 
 // The longest virtual time one advance may run; keeps a typo from hanging a script.
 constexpr double MAX_ADVANCE_SECONDS = 3600.0;
+// How long wait_idle waits for the service in real time, by default and at most.
+constexpr double DEFAULT_WAIT_IDLE_SECONDS = 10.0;
+constexpr double MAX_WAIT_IDLE_SECONDS = 300.0;
 
 std::vector<std::string> split_words(const std::string& line) {
     std::istringstream in(line);
@@ -115,6 +123,16 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
             host.user_dir = pattern;
         }
     }
+    host.service_origin = options_.service_origin;
+    if (!options_.service_origin.empty()) {
+        engine::CurlHttpClient::Options http;
+        http.ca_file = options_.ca_file;
+        http_ = std::make_unique<engine::CurlHttpClient>(http);
+        host.http = http_.get();
+    }
+    sync_clock();
+    os_.random_value = std::random_device{}();
+    host.os = &os_;
     if (host.display) {
         images_ = std::make_unique<engine::SdlImageDecoder>();
         host.images = images_.get();
@@ -175,12 +193,43 @@ Driver::~Driver() {
     }
 }
 
+void Driver::sync_clock() {
+    const std::time_t now = std::time(nullptr);
+    os_.unix_seconds = static_cast<std::int64_t>(now);
+    std::tm parts{};
+    if (localtime_r(&now, &parts))
+        os_.date_time = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                         parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+// Real answers arrive in real time: frames of no length run, delivering them, until no request
+// is in flight, nothing is scheduled and no queued download can still start.
+ordered_json Driver::wait_idle(double seconds) {
+    const Main& m = host_->main();
+    const engine::DeferredCalls* deferred = host_->platform().deferred;
+    auto idle = [&] {
+        const bool nothing_to_download = m.qw_download_queue.empty() || m.qw_token.empty() || !m.qw_http;
+        return m.qw_pending_request.empty() && nothing_to_download && (!deferred || deferred->empty());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        sync_clock();
+        host_->run_frame(0.0);
+        if (idle()) return ok();
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string waiting = m.qw_pending_request.empty() ? std::string("download queue") : m.qw_pending_request;
+    return fail("still waiting for: " + waiting);
+}
+
 ordered_json Driver::execute(const std::string& line) {
     const std::vector<std::string> w = split_words(line);
     if (w.empty()) return fail("empty command");
     const std::string& cmd = w[0];
     const std::size_t argc = w.size() - 1;
     Main& m = host_->main();
+    sync_clock();
 
     auto int_arg = [&](std::size_t i, int& out) {
         long long v = 0;
@@ -230,6 +279,12 @@ ordered_json Driver::execute(const std::string& line) {
         ordered_json r = ok();
         r["time"] = virtual_time_;
         return r;
+    }
+    if (cmd == "wait_idle") {
+        double seconds = DEFAULT_WAIT_IDLE_SECONDS;
+        if (argc > 1 || (argc == 1 && (!parse_real(w[1], seconds) || seconds < 0.0 || seconds > MAX_WAIT_IDLE_SECONDS)))
+            return fail("usage: wait_idle [seconds] (0 to 300 seconds of real time)");
+        return wait_idle(seconds);
     }
     if (cmd == "state") {
         if (argc != 0) return fail("usage: state");
@@ -328,6 +383,8 @@ bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& e
             if (!value(out.content_dir)) return false;
         } else if (a == "--service-origin") {
             if (!value(out.service_origin)) return false;
+        } else if (a == "--ca-file") {
+            if (!value(out.ca_file)) return false;
         } else if (a == "--no-display") {
             out.no_display = true;
         } else if (a == "--render") {

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/host/game_host.h"
+#include "engine/os/recording_os_services.h"
 
 namespace engine {
 class FontLibrary;
+class HttpClient;
 class FontTextMeasurer;
 class SdlImageDecoder;
 class SdlOffscreenView;
@@ -21,6 +23,8 @@ struct DriverOptions {
     std::string user_dir;
     std::string content_dir = ".";
     std::string service_origin;
+    // A CA bundle that replaces the system's, for a service with a certificate of its own.
+    std::string ca_file;
     bool no_display = false;
     bool render = false;
     int width = 1080;
@@ -43,6 +47,9 @@ public:
 
 private:
     nlohmann::ordered_json pointer_command(const std::vector<std::string>& words);
+    nlohmann::ordered_json wait_idle(double seconds);
+    // The recorded system follows the real clock, so saved times and device ids look real.
+    void sync_clock();
 
     DriverOptions options_;
     std::unique_ptr<engine::FontLibrary> fonts_;
@@ -50,6 +57,9 @@ private:
     std::unique_ptr<engine::SdlImageDecoder> images_;
     std::unique_ptr<engine::SdlOffscreenView> view_;
     std::string setup_error_;
+    // Both outlive the host, whose game holds on to them.
+    std::unique_ptr<engine::HttpClient> http_;
+    engine::RecordingOsServices os_;
     std::unique_ptr<GameHost> host_;
     // The user folder made for a run without --user-dir; empty otherwise.
     std::string temp_user_dir_;

@@ -21,6 +21,7 @@ GameHost::GameHost(Options options)
     platform_.deferred = &deferred_;
     platform_.content_root = options.content_root;
     platform_.user_dir = options.user_dir;
+    platform_.service_origin = options.service_origin;
     platform_.http = options.http;
     platform_.os = options.os;
     platform_.images = options.images;

@@ -28,6 +28,8 @@ public:
         const engine::TextMeasurer* text = nullptr;
         std::string content_root = ".";
         std::string user_dir;  // empty: nothing is saved
+        // The account service's origin; empty, or refused, keeps the game offline.
+        std::string service_origin;
         // Left null, the game runs offline, decodes no pictures and opens no pages.
         engine::HttpClient* http = nullptr;
         engine::OsServices* os = nullptr;
@@ -51,6 +53,8 @@ public:
     void resize(glm::vec2 view_size_px);
     // Runs frames of 1/60 s for `seconds` of virtual time; the last frame takes what is left.
     void advance(double seconds);
+    // One frame of any length, 0 included: delivers what is waiting without moving the clock.
+    void run_frame(double seconds) { runner_.run_frame(seconds); }
     // Builds the frame as it would be drawn now; frame_3d() and frame_ui() then hold it.
     void build_frame() { runner_.build_frame(); }
     const engine::Frame3D& frame_3d() const { return runner_.scene(); }

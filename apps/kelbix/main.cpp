@@ -2,9 +2,26 @@
 #include <cstdio>
 #include <string>
 
+#include <SDL.h>
+
 #include "apps/host/game_host.h"
 #include "engine/app/sdl_app.h"
 #include "engine/render/sdl_image_decoder.h"
+#include "engine/net/curl_http_client.h"
+#include "engine/os/system_os_services.h"
+
+namespace {
+
+// The per-user folder the system gives the game; "." when it has none.
+std::string user_data_folder() {
+    char* path = SDL_GetPrefPath("Kelbix", "Kelbix3D");
+    if (!path) return ".";
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
+}
+
+}  // namespace
 
 int main(int, char**) {
     engine::AppConfig config;
@@ -17,10 +34,17 @@ int main(int, char**) {
         return 1;
     }
     const engine::SdlImageDecoder images;
+    // Made before the host, so they outlive the game that holds on to them.
+    engine::CurlHttpClient http;
+    engine::SystemOsServices os;
     kelbix::GameHost::Options options;
     options.images = &images;
     options.view_size_px = glm::vec2(app->view_size());
     options.text = &app->text_measurer();
+    options.user_dir = user_data_folder();
+    options.service_origin = KELBIX_SERVICE_ORIGIN;
+    options.http = &http;
+    options.os = &os;
     kelbix::GameHost host(options);
     host.attach(app->hooks());
     host.start();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "apps/driver/driver.h"
@@ -179,9 +185,12 @@ TEST(Driver, QuitEndsTheRun) {
 TEST(Driver, CommandLineFlags) {
     DriverOptions o;
     std::string error;
-    const char* good[] = {"kelbix-driver", "--user-dir", "/tmp/u", "--no-display", "--size", "540x960"};
-    EXPECT_TRUE(parse_driver_args(6, const_cast<char**>(good), o, error)) << error;
+    const char* good[] = {"kelbix-driver", "--user-dir", "/tmp/u", "--no-display", "--size", "540x960",
+                          "--service-origin", "https://q.example", "--ca-file", "/tmp/ca.pem"};
+    EXPECT_TRUE(parse_driver_args(10, const_cast<char**>(good), o, error)) << error;
     EXPECT_EQ(o.user_dir, "/tmp/u");
+    EXPECT_EQ(o.service_origin, "https://q.example");
+    EXPECT_EQ(o.ca_file, "/tmp/ca.pem");
     EXPECT_TRUE(o.no_display);
     EXPECT_EQ(o.width, 540);
     EXPECT_EQ(o.height, 960);
@@ -191,6 +200,63 @@ TEST(Driver, CommandLineFlags) {
     EXPECT_FALSE(parse_driver_args(2, const_cast<char**>(missing), o, error));
     const char* unknown[] = {"kelbix-driver", "--fast"};
     EXPECT_FALSE(parse_driver_args(2, const_cast<char**>(unknown), o, error));
+}
+
+// A user folder of its own for a run that writes the account's files.
+struct ScratchDir {
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelbix-driver-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+TEST(Driver, OfflineRunShowsTheServiceStateAndIsIdle) {
+    ScratchDir dir;
+    DriverOptions o = rules_only();
+    o.user_dir = dir.path;
+    Driver d(o);
+    EXPECT_EQ(d.execute("wait_idle")["ok"], true);
+    for (const char* bad : {"wait_idle x", "wait_idle -1", "wait_idle 1 2", "wait_idle 301"})
+        EXPECT_EQ(d.execute(bad)["ok"], false) << bad;
+    const ordered_json s = d.execute("state");
+    EXPECT_EQ(s["qw_token_present"], false);
+    EXPECT_EQ(s["qw_last_status"], "Offline/local mode");
+    EXPECT_EQ(s["qw_pending_request"], "");
+    EXPECT_EQ(s["qw_download_queue"], ordered_json::array());
+    EXPECT_EQ(s["qw_use_query_routes"], false);
+    EXPECT_EQ(s["opened_urls"], ordered_json::array());
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/quarrow_device_id.txt"));
+}
+
+// A loopback port with nothing listening: the refusal comes back at once, in real time.
+TEST(Driver, WaitIdleDeliversRealAnswers) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::close(fd);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    ScratchDir dir;
+    DriverOptions o = rules_only();
+    o.user_dir = dir.path;
+    o.service_origin = origin;
+    Driver d(o);
+    EXPECT_EQ(d.execute("wait_idle 10")["ok"], true);
+    const ordered_json s = d.execute("state");
+    EXPECT_EQ(s["qw_last_url"], origin + "/quarrow/api/v1/health");
+    EXPECT_EQ(s["qw_last_status"], "Cannot connect to server. URL: " + origin + "/quarrow/api/v1/health");
+    EXPECT_EQ(s["qw_last_http_code"], 0);
+    EXPECT_EQ(s["message"], "Cannot connect to server");
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace quarrow {
+
+struct UserRecord {
+  std::int64_t id = 0;
+  std::string email;  // lower case
+  std::string username;
+  std::string display_name;
+  std::string birthdate;  // YYYY-MM-DD or empty
+  std::string password_hash;
+};
+
+struct CheckoutRecord {
+  std::string id;
+  std::int64_t user_id = 0;
+  std::string pack_slug;
+  bool paid = false;
+};
+
+// The service's SQLite database: accounts, sessions, owned packs, checkouts and saves. Every
+// statement is prepared with bound parameters; one connection, serialised by a mutex, serves all
+// request threads. Session tokens are stored only as digests.
+class Storage {
+ public:
+  enum class Insert { ok, duplicate, failed };
+
+  // Opens or creates `folder`/quarrow.sqlite (owner-only) with its schema. Null with a reason in
+  // `error` when that fails.
+  static std::unique_ptr<Storage> open(const std::string& folder, std::string& error);
+  ~Storage();
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  static constexpr const char* FILE_NAME = "quarrow.sqlite";
+
+  Insert insert_user(UserRecord& user);  // sets user.id
+  std::optional<UserRecord> find_user_by_email(const std::string& email);
+  std::optional<UserRecord> find_user(std::int64_t id);
+
+  bool insert_session(const std::string& token_digest, std::int64_t user_id, const std::string& device_id,
+                      const std::string& device_name);
+  std::optional<std::int64_t> session_user(const std::string& token_digest);
+  bool delete_session(const std::string& token_digest);
+
+  bool add_owned_pack(std::int64_t user_id, const std::string& slug);  // owning twice is fine
+  // False on a database failure; `owned` is then unreliable.
+  bool owns_pack(std::int64_t user_id, const std::string& slug, bool& owned);
+  bool owned_packs(std::int64_t user_id, std::vector<std::string>& slugs);
+
+  bool insert_checkout(const CheckoutRecord& checkout);
+  std::optional<CheckoutRecord> find_checkout(const std::string& id);
+  // Marks the checkout paid and gives its pack to its user, both or neither.
+  bool complete_checkout(const CheckoutRecord& checkout);
+
+  bool put_save(std::int64_t user_id, const std::string& app_slug, const std::string& save_json);
+  // False on a database failure; `save_json` without a value means the user has no save.
+  bool get_save(std::int64_t user_id, const std::string& app_slug, std::optional<std::string>& save_json);
+
+ private:
+  explicit Storage(sqlite3* db) : db_(db) {}
+  bool add_owned_pack_locked(std::int64_t user_id, const std::string& slug);
+
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+};
+
+}  // namespace quarrow

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/net/http_client.h"
+
+namespace engine {
+
+// The HTTP client on libcurl. Transfers run on one worker thread of its own; start() only
+// queues the request, so the main thread never waits on the network. Finished transfers wait
+// in a queue until deliver() hands them to their completions on the calling thread.
+// Certificates are always verified.
+class CurlHttpClient : public HttpClient {
+public:
+    struct Options {
+        double timeout_seconds = 30.0;  // whole transfer; 0 or less means none
+        std::size_t max_body_bytes = std::size_t{256} * 1024 * 1024;
+        int max_redirects = 5;
+        // A CA bundle that replaces the system's (tests trust their own certificate with it).
+        std::string ca_file;
+    };
+
+    // Error numbers of start().
+    static constexpr int START_INVALID_URL = 1;
+    static constexpr int START_UNSUPPORTED_SCHEME = 2;
+    static constexpr int START_UNAVAILABLE = 3;  // curl or the worker thread could not be set up
+    static constexpr int START_INVALID_HEADER = 4;  // a header line holding a line break
+
+    CurlHttpClient();
+    explicit CurlHttpClient(Options options);
+    // Stops the worker: transfers still running are dropped and their completions never called.
+    ~CurlHttpClient() override;
+
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    // Applies to requests started afterwards.
+    void set_timeout(double seconds) override;
+    int start(const HttpRequest& request, HttpCompletion done) override;
+    void deliver() override;
+    int in_flight() const override;
+
+private:
+    struct Worker;
+
+    Options options_;
+    std::unique_ptr<Worker> worker_;
+    // Completions stay on the main thread; the worker only sees the request's number.
+    std::unordered_map<std::uint64_t, HttpCompletion> completions_;
+    std::uint64_t next_id_ = 1;
+};
+
+}  // namespace engine
