@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core libfontconfig-dev
   nlohmann-json3-dev libglm-dev libzip-dev libcurl4-openssl-dev
   libsqlite3-dev libcpp-httplib-dev libssl-dev libsodium-dev libwebp-dev openssl ca-certificates
+  zlib1g-dev libbrotli-dev xdg-utils
 )
 
 missing=()

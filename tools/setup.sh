@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry for a fresh machine:  tools/setup.sh play  |  tools/setup.sh test
-#   play: install what is missing, build, start the game
+#   play: install what is missing, build, start the reference account service on loopback when
+#         the game is built against it and it is not running yet, then start the game
 #   test: install what is missing, build, run the whole test suite
 # BUILD_DIR and CMAKE_ARGS may be set to build elsewhere or with other options.
 set -euo pipefail
@@ -18,6 +19,7 @@ cmake --build "$build" -j "$jobs"
 
 case "$mode" in
   play)
+    bash tools/devserver.sh "$build" || true
     exec "$build/apps/kelbix/kelbix" "$@" ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;

@@ -41,6 +41,7 @@ int main(int, char**) {
     options.images = &images;
     options.view_size_px = glm::vec2(app->view_size());
     options.text = &app->text_measurer();
+    options.content_root = KELBIX_CONTENT_ROOT;
     options.user_dir = user_data_folder();
     options.service_origin = KELBIX_SERVICE_ORIGIN;
     options.http = &http;
