@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -231,7 +232,28 @@ public:
                                            std::function<void()> target);
 
     // --- Account screens ---
+    // Accents of the status card's border: the state of the connection at a glance.
+    static constexpr Color QW_ACCENT_SIGNED_IN{0.18, 0.75, 0.42, 0.95};
+    static constexpr Color QW_ACCENT_CONNECTED{0.22, 0.55, 0.9, 0.95};
+    static constexpr Color QW_ACCENT_FAILING{0.92, 0.28, 0.22, 0.95};
+    static constexpr Color QW_ACCENT_NEUTRAL{0.55, 0.6, 0.68, 0.95};
+
     void _on_account_pressed();
+    void _show_account_menu();
+    void _show_register_menu(const std::string& prefill_email = "", const std::string& prefill_password = "");
+    // The inputs are read at once, before the menu is rebuilt; a missing one counts as empty.
+    void _qw_show_register_menu_prefill(const engine::TextInput* email_input,
+                                        const engine::TextInput* password_input);
+    Color _qw_account_status_color() const;
+    void _add_qw_status_card(const std::string& title, const std::string& detail, const Color& accent);
+    void _add_qw_server_card();
+    void _add_qw_sign_in_form();
+    void _add_qw_cloud_tools();
+    void _add_qw_library_summary();
+    void _add_qw_debug_summary();
+    void _add_qw_section(const std::string& title, const std::string& body);
+    // A new input, not yet in the tree: the caller appends it.
+    std::unique_ptr<engine::TextInput> _qw_make_input(const std::string& placeholder, bool hidden) const;
 
     // --- Image pack registry ---
     std::vector<ImagePack> image_packs;
@@ -300,6 +322,13 @@ public:
     void _save_progress_level(int level);
     // A list as it stands; anything else gives an empty list.
     static ProgressFile::List _variant_to_array(const ProgressFile::Value& value);
+    // The same rule for service answers: an array as it stands, anything else an empty array.
+    // A template, so that a number or a text still means a progress-file value.
+    template <class Json>
+        requires std::same_as<Json, nlohmann::ordered_json>
+    static Json _variant_to_array(const Json& value) {
+        return value.is_array() ? value : Json::array();
+    }
 
 private:
     // Follows every progress write, whether it succeeded or not.
@@ -312,6 +341,8 @@ public:
     // In the user data folder.
     static constexpr const char* QW_ACCOUNT_PATH = "quarrow_account.json";
     static constexpr const char* QW_DEVICE_PATH = "quarrow_device_id.txt";
+    // Downloaded packs, one subfolder per slug, in the user data folder.
+    static constexpr const char* QW_DOWNLOADED_PACK_DIR = "server_packs";
     // The platform's service origin with the API's and the store's paths; set by _qw_setup.
     std::string QW_API_BASE;
     std::string QW_STORE_BASE;
@@ -375,7 +406,11 @@ public:
     void _qw_apply_pack_catalog(const nlohmann::ordered_json& answer);
     void _qw_handle_purchase_response(const nlohmann::ordered_json& answer, const std::string& pack_slug);
     void _qw_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes);
+    // The slug's folder below QW_DOWNLOADED_PACK_DIR; empty without a player folder.
+    std::string _qw_downloaded_pack_folder(const std::string& slug) const;
+    void _qw_queue_pack_download(const std::string& slug);
     void _qw_start_next_pack_download();
+    nlohmann::ordered_json _qw_build_save_payload() const;
     void _qw_download_cloud_save();
     void _qw_apply_cloud_save(const nlohmann::ordered_json& answer);
     void _qw_upload_cloud_save();

@@ -115,8 +115,9 @@ void Main::_save_progress_level(int level_value) {
 }
 
 void Main::_after_progress_write() {
-    // The cloud save upload goes here: when qw_token is held and qw_pending_request is empty,
-    // _qw_upload_cloud_save().
+    // Signed in and idle only: a write made while a request runs uploads nothing, and nothing
+    // is retried; the next write or "Save Now" catches up.
+    if (!qw_token.empty() && qw_pending_request.empty()) _qw_upload_cloud_save();
 }
 
 }  // namespace kelbix

@@ -143,8 +143,7 @@ void Main::_qw_handle_login_response(const ordered_json& answer) {
 void Main::_qw_logout() {
     if (qw_token.empty()) {
         _clear_qw_account();
-        // Opens the account screen.
-        _on_account_pressed();
+        _show_account_menu();
         return;
     }
     _qw_request("/auth/logout", engine::HttpMethod::Post, ordered_json::object(), "logout");

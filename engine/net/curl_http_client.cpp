@@ -164,6 +164,14 @@ long timeout_ms(double seconds) {
     return static_cast<long>(std::min(ms, most));
 }
 
+double capped_timeout(const CurlHttpClient::Options& options) {
+    const double cap = options.max_timeout_seconds;
+    if (!(cap > 0.0)) return options.timeout_seconds;
+    // "None" is longer than any cap.
+    if (!(options.timeout_seconds > 0.0)) return cap;
+    return std::min(options.timeout_seconds, cap);
+}
+
 bool append_header(HeaderList& list, const std::string& line) {
     curl_slist* head = curl_slist_append(list.get(), line.c_str());
     if (head == nullptr) return false;
@@ -196,7 +204,7 @@ std::unique_ptr<Transfer> make_transfer(const HttpRequest& request, const CurlHt
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->header_list.get());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(options.max_redirects, 0)));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms(options.timeout_seconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms(capped_timeout(options)));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

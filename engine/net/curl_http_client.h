@@ -18,6 +18,9 @@ class CurlHttpClient : public HttpClient {
 public:
     struct Options {
         double timeout_seconds = 30.0;  // whole transfer; 0 or less means none
+        // An upper bound on every time-out, set_timeout()'s included; 0 or less means none. Lets a
+        // test shorten what the game asks for.
+        double max_timeout_seconds = 0.0;
         std::size_t max_body_bytes = std::size_t{256} * 1024 * 1024;
         int max_redirects = 5;
         // A CA bundle that replaces the system's (tests trust their own certificate with it).
@@ -38,7 +41,7 @@ public:
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    // Applies to requests started afterwards.
+    // Applies to requests started afterwards, within max_timeout_seconds.
     void set_timeout(double seconds) override;
     int start(const HttpRequest& request, HttpCompletion done) override;
     void deliver() override;

@@ -300,8 +300,9 @@ TEST_F(ImageContentTest, UnlockRoutes) {
     };
     const Case cases[] = {
         {"mega_space", "", true, "Unlocked Mega Space."},
-        {"mega_space", "token", false, ""},
-        {"owned_pack", "", false, ""},
+        // The store purchase: this fixture has no HTTP client, and signed out it asks for a sign-in.
+        {"mega_space", "token", false, "Quarrow client is not ready."},
+        {"owned_pack", "", false, "Log in first, or buy packs from the Quarrow store."},
         {"starter-x", "token", true, "Activated Starter X."},
     };
     make(packaged("Mega Space/m.png"));

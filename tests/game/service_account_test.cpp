@@ -241,6 +241,9 @@ TEST_F(Account, SignInAnswer) {
             EXPECT_EQ(http.last().url, std::string(API) + "/me/library");
             EXPECT_EQ(http.last().headers.back(), "Authorization: Bearer T1");
             reply(200, R"({"ok":true,"owned_packs":[]})");
+            // The catalog follows, and its progress write sends the upload.
+            reply(200, R"({"ok":true,"packs":[]})");
+            reply(200, R"({"ok":true})");
         } else {
             EXPECT_EQ(game.qw_token, "");
             EXPECT_EQ(game.qw_last_status, c.status);

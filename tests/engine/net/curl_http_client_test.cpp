@@ -379,6 +379,21 @@ TEST(CurlHttpClientTest, SilentServerTimesOut) {
     EXPECT_EQ(response.status_code, 0);
 }
 
+TEST(CurlHttpClientTest, TimeoutCapBoundsWhatTheCallerAsksFor) {
+    RawSocket silent(true);
+    ASSERT_GT(silent.port(), 0);
+    CurlHttpClient::Options options;
+    options.max_timeout_seconds = 0.5;
+    CurlHttpClient client(options);
+    for (const double asked : {30.0, 0.0}) {
+        SCOPED_TRACE(asked);
+        client.set_timeout(asked);
+        // Uncapped, no answer would come within run()'s few seconds.
+        const HttpResponse response = run(client, get("http://127.0.0.1:" + std::to_string(silent.port()) + "/"));
+        EXPECT_EQ(response.result, HttpResult::Timeout);
+    }
+}
+
 TEST(CurlHttpClientTest, RequestsThatCannotStartAreRefusedAtOnce) {
     struct Case {
         HttpRequest request;

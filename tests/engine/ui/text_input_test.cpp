@@ -131,6 +131,31 @@ TEST_F(Input, LongTextScrollsToKeepTheCaretInside) {
     EXPECT_FLOAT_EQ(texts()[0].origin.x, 10.0f);
 }
 
+TEST_F(Input, BoxIsDrawnWithTheLookOfItsState) {
+    const engine::StyleBox normal{{0.1f, 0.1f, 0.1f, 1.0f}, 6.0f, {0.5f, 0.5f, 0.5f, 0.3f}, 1.0f};
+    const engine::StyleBox focused{{0.1f, 0.1f, 0.1f, 1.0f}, 6.0f, {0.9f, 0.9f, 1.0f, 0.9f}, 2.0f};
+    const engine::StyleBox disabled{{0.1f, 0.1f, 0.1f, 0.5f}, 6.0f, {1.0f, 1.0f, 1.0f, 0.1f}, 1.0f};
+    email->set_look(engine::TextInputState::Normal, normal);
+    email->set_look(engine::TextInputState::Focused, focused);
+    email->set_look(engine::TextInputState::Disabled, disabled);
+    auto box = [this] {
+        engine::DrawList list;
+        ui.draw(list);
+        return std::get<engine::UiRectCmd>(list.commands.at(0).item);  // the email field's box
+    };
+    auto same = [](const engine::UiRectCmd& got, const engine::StyleBox& want) {
+        return got.border == want.border && got.border_width == want.border_width && got.fill == want.fill;
+    };
+    EXPECT_TRUE(same(box(), normal));
+    tap(10, 10);
+    EXPECT_TRUE(same(box(), focused));
+    tap(10, 110);  // focus moves to the password field
+    EXPECT_TRUE(same(box(), normal));
+    tap(10, 10);
+    email->set_disabled(true);
+    EXPECT_TRUE(same(box(), disabled));
+}
+
 TEST_F(Input, FreedFocusedFieldTakesNoMoreInput) {
     tap(10, 10);
     email->queue_free();

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/driver/driver.h"
+
+namespace kelbix {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+// An offline run: a content folder with the default pack and an empty player folder.
+class AccountScreensDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelbix_account_driver_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        const fs::path image = fs::path(root) / "content/image_packs/default/a.png";
+        fs::create_directories(image.parent_path());
+        std::ofstream(image) << "not really a picture";
+        fs::create_directories(root + "/user");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    DriverOptions options() const {
+        DriverOptions o;
+        o.content_dir = root + "/content";
+        o.user_dir = root + "/user";
+        return o;
+    }
+
+    static const ordered_json* find(const ordered_json& node, const std::string& name) {
+        if (node.value("name", "") == name) return &node;
+        if (node.contains("children"))
+            for (const auto& c : node["children"])
+                if (const ordered_json* f = find(c, name)) return f;
+        return nullptr;
+    }
+    static void texts(const ordered_json& node, std::vector<std::string>& out) {
+        const std::string t = node.value("text", "");
+        if (!t.empty()) out.push_back(t);
+        if (node.contains("children"))
+            for (const auto& c : node["children"]) texts(c, out);
+    }
+    // The texts shown in the content menu, in drawing order; empty when hidden.
+    static std::vector<std::string> shown(Driver& d) {
+        const ordered_json r = d.execute("ui");
+        std::vector<std::string> out;
+        if (const ordered_json* n = find(r["ui"], "ContentMenu")) texts(*n, out);
+        return out;
+    }
+
+    std::string root;
+};
+
+TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {
+    Driver d(options());
+    ASSERT_TRUE(d.setup_error().empty()) << d.setup_error();
+
+    ASSERT_EQ(d.execute("click Account")["ok"], true);
+    const std::vector<std::string> account = {
+        "Quarrow",
+        "Guest",
+        "Playing offline with bundled starter packs.",
+        "Server\nServer: /quarrow/api/v1\nConnection: Offline/local mode\nRoute mode: clean URL",
+        "Test",
+        "Store",
+        "Sign In\nUse one Quarrow account across all games. Purchased packs sync anywhere you are logged in.",
+        "Sign In",
+        "Create Account",
+        "Library\nPacks unlocked: 1\nPacks active: 1\nGallery: 0 / 3 saved\nCompleted images discovered: 0",
+        "Diagnostics\nLast URL: No request yet",
+        "Close",
+    };
+    EXPECT_EQ(shown(d), account);
+
+    // The typed values reach the sign-in, which refuses only for want of a client.
+    ASSERT_EQ(d.execute("type Email  bob@example.com")["ok"], true);
+    ASSERT_EQ(d.execute("type Password hunter22")["ok"], true);
+    std::vector<std::string> typed = account;
+    typed.insert(typed.begin() + 7, {" bob@example.com", "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"});
+    EXPECT_EQ(shown(d), typed);
+    ASSERT_EQ(d.execute("click Sign In")["ok"], true);
+    const ordered_json state = d.execute("state");
+    EXPECT_EQ(state["message"], "Quarrow client is not ready.");
+    EXPECT_EQ(state["qw_email"], "bob@example.com");
+
+    // The register screen takes the form over, the password hidden in both fields.
+    ASSERT_EQ(d.execute("click Create Account")["ok"], true);
+    d.execute("advance 0.1");
+    const std::vector<std::string> reg = shown(d);
+    ASSERT_GE(reg.size(), 7u);
+    EXPECT_EQ(reg[0], "Create Account");
+    EXPECT_EQ(std::vector<std::string>(reg.begin() + 3, reg.begin() + 6),
+              (std::vector<std::string>{"bob@example.com", "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022",
+                                        "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"}));
+    EXPECT_EQ(std::vector<std::string>(reg.end() - 3, reg.end()),
+              (std::vector<std::string>{"Create", "Back", "Close"}));
+
+    ASSERT_EQ(d.execute("click Back")["ok"], true);
+    d.execute("advance 0.1");
+    std::vector<std::string> back = account;
+    back[3] = "Server\nServer: /quarrow/api/v1\nConnection: Signing in...\nRoute mode: clean URL";
+    back.insert(back.begin() + 7, "bob@example.com");
+    EXPECT_EQ(shown(d), back) << "the form keeps the address tried";
+}
+
+}  // namespace
+}  // namespace kelbix
