@@ -626,7 +626,7 @@ std::vector<PackPlan> packaged_packs() {
 
 std::vector<DemoPack> demo_packs() {
     return {
-        DemoPack{"free_sunsets", "Free Sunsets", "Free", 0,
+        DemoPack{"golden-sunsets", "Golden Sunsets", "Free", 0,
                  {
                      pic("sunset_ridge.jpg", DW, DH, 601, crimson_dusk()),
                      pic("sunset_sea.webp", DW, DH, 602, sunset_bay()),
