@@ -1,6 +1,7 @@
 // The shared content menu with the Packs and Gallery screens, and the image preview. Screens keep
 // nothing of their own: every showing rebuilds its rows from the controller's fields.
 #include <string>
+#include <utility>
 
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
@@ -82,12 +83,7 @@ void Main::_build_content_menu_panel() {
     content_menu_vbox->set_spacing(10.0f);
     content_menu_vbox->set_filter(engine::PointerFilter::Pass);
 
-    auto* close = column->emplace_child<engine::Button>("Close");
-    close->set_min_size({0.0f, 50.0f});
-    close->set_font_px(NORMAL_FONT_PX);
-    close->set_filter(engine::PointerFilter::Stop);
-    _style_action_button(*close, PLAIN_BG, PLAIN_BORDER);
-    close->set_on_pressed([this] { _close_content_menu(); });
+    _add_menu_close_button(*column, [this] { _close_content_menu(); });
 }
 
 void Main::_build_image_preview_panel() {
@@ -116,12 +112,7 @@ void Main::_build_image_preview_panel() {
     image_preview_texture->set_v_expand(true);
     image_preview_texture->set_filter(engine::PointerFilter::Pass);
 
-    auto* close = column->emplace_child<engine::Button>("Close");
-    close->set_min_size({0.0f, 50.0f});
-    close->set_font_px(NORMAL_FONT_PX);
-    close->set_filter(engine::PointerFilter::Stop);
-    _style_action_button(*close, PLAIN_BG, PLAIN_BORDER);
-    close->set_on_pressed([this] { _close_image_preview(); });
+    _add_menu_close_button(*column, [this] { _close_image_preview(); });
 }
 
 void Main::_open_content_menu(const std::string& title) {
@@ -136,6 +127,28 @@ void Main::_open_content_menu(const std::string& title) {
 
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->set_visible(false);
+}
+
+void Main::_add_menu_close_button(engine::VBox& column, std::function<void()> target) {
+    auto* close = column.emplace_child<engine::Button>("Close");
+    close->set_min_size({0.0f, 50.0f});
+    close->set_font_px(NORMAL_FONT_PX);
+    close->set_filter(engine::PointerFilter::Stop);
+    _style_action_button(*close, PLAIN_BG, PLAIN_BORDER);
+    close->set_on_pressed(std::move(target));
+}
+
+engine::HBox* Main::_add_menu_row_card(const std::string& name) {
+    if (!content_menu_vbox) return nullptr;
+    auto* card = content_menu_vbox->emplace_child<engine::Panel>(name);
+    card->set_style(_make_style(ROW_FILL, 14, ROW_BORDER, 1));
+    card->set_filter(engine::PointerFilter::Pass);
+    auto* row = card->emplace_child<engine::HBox>();
+    row->set_full_rect(10.0f);
+    row->set_spacing(10.0f);
+    row->set_cross_alignment(TextAlign::Center);
+    row->set_filter(engine::PointerFilter::Pass);
+    return row;
 }
 
 void Main::_add_menu_info(const std::string& text_value) {
@@ -189,15 +202,8 @@ void Main::_show_packs_menu() {
 }
 
 void Main::_add_pack_row(const ImagePack& pack) {
-    if (!content_menu_vbox) return;
-    auto* card = content_menu_vbox->emplace_child<engine::Panel>("PackRow");
-    card->set_style(_make_style(ROW_FILL, 14, ROW_BORDER, 1));
-    card->set_filter(engine::PointerFilter::Pass);
-    auto* row = card->emplace_child<engine::HBox>();
-    row->set_full_rect(10.0f);
-    row->set_spacing(10.0f);
-    row->set_cross_alignment(TextAlign::Center);
-    row->set_filter(engine::PointerFilter::Pass);
+    engine::HBox* row = _add_menu_row_card("PackRow");
+    if (!row) return;
 
     const char* state = !pack.unlocked ? "Locked" : pack.active ? "Active" : "Inactive";
     auto* label = add_wrapped_label(*row,
@@ -258,15 +264,8 @@ void Main::_show_gallery_menu() {
 }
 
 void Main::_add_gallery_row(const std::string& path) {
-    if (!content_menu_vbox) return;
-    auto* card = content_menu_vbox->emplace_child<engine::Panel>("GalleryRow");
-    card->set_style(_make_style(ROW_FILL, 14, ROW_BORDER, 1));
-    card->set_filter(engine::PointerFilter::Pass);
-    auto* row = card->emplace_child<engine::HBox>();
-    row->set_full_rect(10.0f);
-    row->set_spacing(10.0f);
-    row->set_cross_alignment(TextAlign::Center);
-    row->set_filter(engine::PointerFilter::Pass);
+    engine::HBox* row = _add_menu_row_card("GalleryRow");
+    if (!row) return;
 
     auto* thumb = row->emplace_child<engine::Panel>("Thumbnail");
     thumb->set_min_size({THUMB_WIDTH, THUMB_HEIGHT});

@@ -226,6 +226,11 @@ public:
     void _on_unlock_pack_pressed(const std::string& pack_id);
     void _show_gallery_menu();
     void _add_gallery_row(const std::string& path);
+    // The full-width "Close" at the foot of an overlay's column; a press runs `target`.
+    void _add_menu_close_button(engine::VBox& column, std::function<void()> target);
+    // Appends a bordered card holding one row, its items centred across; returns the row, null
+    // while the menu is not built.
+    engine::HBox* _add_menu_row_card(const std::string& name);
     void _add_menu_info(const std::string& text_value);
     // Appends an action button sharing `parent`'s width equally; a press runs `target`.
     engine::Button* _add_small_menu_button(engine::HBox* parent, const std::string& text_value,
@@ -366,6 +371,10 @@ public:
     std::string qw_email;
     std::string qw_display_name;
     std::string qw_device_id;
+    // False from a sign-in on this device until the account's cloud save was loaded, found empty,
+    // or replaced on purpose with "Save Now": until then the automatic upload after a progress
+    // write would overwrite another device's progress with this one's. Kept in the account file.
+    bool qw_cloud_upload_ready = true;
     // Watched by completions and scheduled calls, so none reaches a controller that is gone.
     std::shared_ptr<const void> qw_alive = std::make_shared<int>(0);
 
@@ -414,6 +423,7 @@ public:
     void _qw_download_cloud_save();
     void _qw_apply_cloud_save(const nlohmann::ordered_json& answer);
     void _qw_upload_cloud_save();
+    void _qw_mark_cloud_save_checked();
     void _qw_purchase_pack(const std::string& pack_id);
 
 private:

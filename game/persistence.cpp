@@ -116,8 +116,10 @@ void Main::_save_progress_level(int level_value) {
 
 void Main::_after_progress_write() {
     // Signed in and idle only: a write made while a request runs uploads nothing, and nothing
-    // is retried; the next write or "Save Now" catches up.
-    if (!qw_token.empty() && qw_pending_request.empty()) _qw_upload_cloud_save();
+    // is retried; the next write or "Save Now" catches up. After a sign-in the account's cloud
+    // copy may be another device's progress: nothing goes up until it was loaded or overwritten
+    // on purpose.
+    if (!qw_token.empty() && qw_pending_request.empty() && qw_cloud_upload_ready) _qw_upload_cloud_save();
 }
 
 }  // namespace kelbix

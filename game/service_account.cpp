@@ -56,6 +56,7 @@ void Main::_load_qw_account() {
     qw_email = json_member_text(doc, "email", "");
     qw_display_name = json_member_text(doc, "display_name", "");
     qw_use_query_routes = json_member_flag(doc, "use_query_routes", false);
+    qw_cloud_upload_ready = json_member_flag(doc, "cloud_save_checked", true);
 }
 
 void Main::_save_qw_account() {
@@ -65,6 +66,7 @@ void Main::_save_qw_account() {
     doc["email"] = qw_email;
     doc["display_name"] = qw_display_name;
     doc["use_query_routes"] = qw_use_query_routes;
+    doc["cloud_save_checked"] = qw_cloud_upload_ready;
     doc["saved_at"] = iso_local_timestamp(platform_.os ? platform_.os->local_date_time() : engine::LocalDateTime{});
     const std::string text = doc.dump(1, '\t', false, ordered_json::error_handler_t::replace);
     platform_.files->write_atomic(_qw_user_path(QW_ACCOUNT_PATH), text, ACCOUNT_FILE_MODE);
@@ -134,6 +136,8 @@ void Main::_qw_handle_login_response(const ordered_json& answer) {
     const ordered_json user = user_it != answer.end() && user_it->is_object() ? *user_it : ordered_json::object();
     qw_email = json_member_text(user, "email", qw_email);
     qw_display_name = json_member_text(user, "display_name", json_member_text(user, "username", qw_email));
+    // A new account has no cloud save to protect; an existing one may hold another device's.
+    qw_cloud_upload_ready = qw_answered_request == "register";
     _save_qw_account();
     qw_last_status = "Logged in as " + (qw_display_name.empty() ? qw_email : qw_display_name);
     _show_message(qw_last_status, 2.0);

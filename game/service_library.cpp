@@ -400,6 +400,7 @@ ordered_json Main::_qw_build_save_payload() const {
 void Main::_qw_upload_cloud_save() {
     // Silent when it cannot go now; nothing waits for later.
     if (qw_token.empty() || !qw_pending_request.empty()) return;
+    _qw_mark_cloud_save_checked();
     ordered_json body = ordered_json::object();
     body["app_slug"] = QW_APP_SLUG;
     body["save"] = _qw_build_save_payload();
@@ -415,7 +416,14 @@ void Main::_qw_download_cloud_save() {
                 "save_get");
 }
 
+void Main::_qw_mark_cloud_save_checked() {
+    if (qw_cloud_upload_ready) return;
+    qw_cloud_upload_ready = true;
+    _save_qw_account();
+}
+
 void Main::_qw_apply_cloud_save(const ordered_json& answer) {
+    _qw_mark_cloud_save_checked();
     const ordered_json* found = member(answer, "save");
     if (!found || !found->is_object()) {
         _show_message("No cloud save yet.", 1.6);

@@ -1,32 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/driver/driver.h"
+#include "tests/apps/ui_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
+using testing::shown_texts;
 
 // An offline run: a content folder with the default pack and an empty player folder.
 class AccountScreensDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelbix_account_driver_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         const fs::path image = fs::path(root) / "content/image_packs/default/a.png";
         fs::create_directories(image.parent_path());
         std::ofstream(image) << "not really a picture";
         fs::create_directories(root + "/user");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     DriverOptions options() const {
         DriverOptions o;
@@ -35,28 +34,8 @@ protected:
         return o;
     }
 
-    static const ordered_json* find(const ordered_json& node, const std::string& name) {
-        if (node.value("name", "") == name) return &node;
-        if (node.contains("children"))
-            for (const auto& c : node["children"])
-                if (const ordered_json* f = find(c, name)) return f;
-        return nullptr;
-    }
-    static void texts(const ordered_json& node, std::vector<std::string>& out) {
-        const std::string t = node.value("text", "");
-        if (!t.empty()) out.push_back(t);
-        if (node.contains("children"))
-            for (const auto& c : node["children"]) texts(c, out);
-    }
-    // The texts shown in the content menu, in drawing order; empty when hidden.
-    static std::vector<std::string> shown(Driver& d) {
-        const ordered_json r = d.execute("ui");
-        std::vector<std::string> out;
-        if (const ordered_json* n = find(r["ui"], "ContentMenu")) texts(*n, out);
-        return out;
-    }
-
-    std::string root;
+    testing::TempFolder folder{"kelbix-account-driver"};
+    const std::string root = folder.path();
 };
 
 TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {
@@ -78,14 +57,14 @@ TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {
         "Diagnostics\nLast URL: No request yet",
         "Close",
     };
-    EXPECT_EQ(shown(d), account);
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), account);
 
     // The typed values reach the sign-in, which refuses only for want of a client.
     ASSERT_EQ(d.execute("type Email  bob@example.com")["ok"], true);
     ASSERT_EQ(d.execute("type Password hunter22")["ok"], true);
     std::vector<std::string> typed = account;
     typed.insert(typed.begin() + 7, {" bob@example.com", "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"});
-    EXPECT_EQ(shown(d), typed);
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), typed);
     ASSERT_EQ(d.execute("click Sign In")["ok"], true);
     const ordered_json state = d.execute("state");
     EXPECT_EQ(state["message"], "Quarrow client is not ready.");
@@ -94,7 +73,7 @@ TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {
     // The register screen takes the form over, the password hidden in both fields.
     ASSERT_EQ(d.execute("click Create Account")["ok"], true);
     d.execute("advance 0.1");
-    const std::vector<std::string> reg = shown(d);
+    const std::vector<std::string> reg = shown_texts(d, "ContentMenu");
     ASSERT_GE(reg.size(), 7u);
     EXPECT_EQ(reg[0], "Create Account");
     EXPECT_EQ(std::vector<std::string>(reg.begin() + 3, reg.begin() + 6),
@@ -108,7 +87,7 @@ TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {
     std::vector<std::string> back = account;
     back[3] = "Server\nServer: /quarrow/api/v1\nConnection: Signing in...\nRoute mode: clean URL";
     back.insert(back.begin() + 7, "bob@example.com");
-    EXPECT_EQ(shown(d), back) << "the form keeps the address tried";
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), back) << "the form keeps the address tried";
 }
 
 }  // namespace

@@ -1,26 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/driver/driver.h"
+#include "tests/apps/ui_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
+using testing::shown_texts;
 
 // A content folder with the default pack and one locked pack, and an empty player folder.
 class ContentScreensDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelbix_screens_driver_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         for (const char* file : {"default/a.png", "default/b.png", "ocean/c.png"}) {
             const fs::path p = fs::path(root) / "content/image_packs" / file;
             fs::create_directories(p.parent_path());
@@ -28,7 +27,6 @@ protected:
         }
         fs::create_directories(root + "/user");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     DriverOptions options() const {
         DriverOptions o;
@@ -37,34 +35,14 @@ protected:
         return o;
     }
 
-    static const ordered_json* find(const ordered_json& node, const std::string& name) {
-        if (node.value("name", "") == name) return &node;
-        if (node.contains("children"))
-            for (const auto& c : node["children"])
-                if (const ordered_json* f = find(c, name)) return f;
-        return nullptr;
-    }
-    static void texts(const ordered_json& node, std::vector<std::string>& out) {
-        const std::string t = node.value("text", "");
-        if (!t.empty()) out.push_back(t);
-        if (node.contains("children"))
-            for (const auto& c : node["children"]) texts(c, out);
-    }
-    // The texts shown in the visible control of that name, in drawing order; empty when hidden.
-    static std::vector<std::string> shown(Driver& d, const std::string& name) {
-        const ordered_json r = d.execute("ui");
-        std::vector<std::string> out;
-        if (const ordered_json* n = find(r["ui"], name)) texts(*n, out);
-        return out;
-    }
-
-    std::string root;
+    testing::TempFolder folder{"kelbix-screens-driver"};
+    const std::string root = folder.path();
 };
 
 TEST_F(ContentScreensDriver, PacksAndGalleryThroughClicks) {
     Driver d(options());
     ASSERT_TRUE(d.setup_error().empty()) << d.setup_error();
-    EXPECT_TRUE(shown(d, "ContentMenu").empty());
+    EXPECT_TRUE(shown_texts(d, "ContentMenu").empty());
 
     ASSERT_EQ(d.execute("click Packs")["ok"], true);
     const std::vector<std::string> packs = {
@@ -77,12 +55,12 @@ TEST_F(ContentScreensDriver, PacksAndGalleryThroughClicks) {
         "Unlock $0.99",
         "Close",
     };
-    EXPECT_EQ(shown(d, "ContentMenu"), packs);
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), packs);
 
     // The last active pack stays active.
     ASSERT_EQ(d.execute("click Deactivate")["ok"], true);
     EXPECT_EQ(d.execute("state")["message"], "Keep at least one pack active.");
-    EXPECT_EQ(shown(d, "ContentMenu"), packs);
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), packs);
 
     ASSERT_EQ(d.execute("click Unlock $0.99")["ok"], true);
     EXPECT_EQ(d.execute("state")["message"], "Unlocked Ocean.");
@@ -90,12 +68,12 @@ TEST_F(ContentScreensDriver, PacksAndGalleryThroughClicks) {
     std::vector<std::string> after = packs;
     after[4] = "Ocean\n1 images \u2022 $0.99 \u2022 Active";
     after[5] = "Deactivate";
-    EXPECT_EQ(shown(d, "ContentMenu"), after);
+    EXPECT_EQ(shown_texts(d, "ContentMenu"), after);
     EXPECT_EQ(d.execute("click Unlock $0.99")["ok"], false);
 
     ASSERT_EQ(d.execute("click Gallery")["ok"], true);
     d.execute("advance 0.1");
-    const std::vector<std::string> gallery = shown(d, "ContentMenu");
+    const std::vector<std::string> gallery = shown_texts(d, "ContentMenu");
     ASSERT_GE(gallery.size(), 7u);
     EXPECT_EQ(gallery[0], "Gallery");
     EXPECT_EQ(gallery[2], "Saved 0 / 3 slots \u2022 Discovered 0 images");
@@ -105,10 +83,10 @@ TEST_F(ContentScreensDriver, PacksAndGalleryThroughClicks) {
 
     ASSERT_EQ(d.execute("click Unlimited $9.99")["ok"], true);
     d.execute("advance 0.1");
-    EXPECT_EQ(shown(d, "ContentMenu")[2], "Saved 0 / 9999 slots \u2022 Discovered 0 images");
+    EXPECT_EQ(shown_texts(d, "ContentMenu")[2], "Saved 0 / 9999 slots \u2022 Discovered 0 images");
 
     ASSERT_EQ(d.execute("click Close")["ok"], true);
-    EXPECT_TRUE(shown(d, "ContentMenu").empty());
+    EXPECT_TRUE(shown_texts(d, "ContentMenu").empty());
     EXPECT_EQ(d.execute("click Close")["ok"], false);
 }
 

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "apps/driver/driver.h"
 #include "engine/ui/text_input.h"
+#include "tests/support/raw_socket.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
@@ -202,23 +199,10 @@ TEST(Driver, CommandLineFlags) {
     EXPECT_FALSE(parse_driver_args(2, const_cast<char**>(unknown), o, error));
 }
 
-// A user folder of its own for a run that writes the account's files.
-struct ScratchDir {
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelbix-driver-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 TEST(Driver, OfflineRunShowsTheServiceStateAndIsIdle) {
-    ScratchDir dir;
+    const testing::TempFolder dir("kelbix-driver");
     DriverOptions o = rules_only();
-    o.user_dir = dir.path;
+    o.user_dir = dir.path();
     Driver d(o);
     EXPECT_EQ(d.execute("wait_idle")["ok"], true);
     for (const char* bad : {"wait_idle x", "wait_idle -1", "wait_idle 1 2", "wait_idle 301"})
@@ -230,25 +214,18 @@ TEST(Driver, OfflineRunShowsTheServiceStateAndIsIdle) {
     EXPECT_EQ(s["qw_download_queue"], ordered_json::array());
     EXPECT_EQ(s["qw_use_query_routes"], false);
     EXPECT_EQ(s["opened_urls"], ordered_json::array());
-    EXPECT_TRUE(std::filesystem::exists(dir.path + "/quarrow_device_id.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/quarrow_device_id.txt"));
 }
 
 // A loopback port with nothing listening: the refusal comes back at once, in real time.
 TEST(Driver, WaitIdleDeliversRealAnswers) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    ::close(fd);
-    const std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const testing::RawSocket refusing(false);
+    ASSERT_GT(refusing.port(), 0);
+    const std::string origin = refusing.origin();
 
-    ScratchDir dir;
+    const testing::TempFolder dir("kelbix-driver");
     DriverOptions o = rules_only();
-    o.user_dir = dir.path;
+    o.user_dir = dir.path();
     o.service_origin = origin;
     Driver d(o);
     EXPECT_EQ(d.execute("wait_idle 10")["ok"], true);

@@ -2,11 +2,11 @@
 // current folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "apps/driver/driver.h"
 #include "engine/render/png_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ImageContentDriver, StateListsPacksAndGalleryWithARelativeContentFolder) {
-    std::string pattern = ::testing::TempDir() + "kelbix-driver-images-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    const fs::path root = pattern;
+    const testing::TempFolder folder("kelbix-driver-images");
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path root = folder.path();
     fs::create_directories(root / "c/image_packs/default");
     fs::create_directories(root / "c/image_packs/Mega Space");
     ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(2, 1, std::vector<std::uint8_t>(8, 255)),
@@ -51,8 +51,6 @@ TEST(ImageContentDriver, StateListsPacksAndGalleryWithARelativeContentFolder) {
         EXPECT_EQ(d.main().background_material->texture->width, 2);
     }
     fs::current_path(previous);
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 }  // namespace

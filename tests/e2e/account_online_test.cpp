@@ -1,13 +1,7 @@
 // Sign-in, the route mode and the channel's failures, against the reference service and a few
 // misbehaving servers, all on 127.0.0.1.
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
-#include <cstdio>
-
 #include "tests/e2e/online_fixture.h"
+#include "tests/support/test_certificate.h"
 
 namespace kelbix::testing {
 namespace {
@@ -44,7 +38,13 @@ TEST_F(AccountOnline, RegisterSignOutSignInAndStartUpEitherWay) {
     first.sign_in("  ann@example.com ", "password123");
     ASSERT_TRUE(first.wait_idle());
     EXPECT_FALSE(first.game().qw_token.empty());
-    EXPECT_EQ(first.game().qw_last_status, "Cloud save updated") << "library, catalog, then the catalog's upload";
+    EXPECT_EQ(first.game().qw_last_status, "Connecting: packs")
+        << "library, then catalog; no upload yet, the account's cloud copy may be another device's";
+    EXPECT_EQ(first.account_file()["cloud_save_checked"], false);
+    first.game()._qw_upload_cloud_save();  // "Save Now"
+    ASSERT_TRUE(first.wait_idle());
+    EXPECT_EQ(first.game().qw_last_status, "Cloud save updated");
+    EXPECT_EQ(first.account_file()["cloud_save_checked"], true);
     quit(first);
 
     Device& again = launch("player");
@@ -95,12 +95,12 @@ TEST_F(AccountOnline, QueryRoutesOnceFoundAreKeptAcrossRestarts) {
 TEST_F(AccountOnline, TransportAndServerFailuresAreNamed) {
     RawSocket refusing(false);
     RawSocket silent(true);
-    TinyServer broken;
-    broken.server.Get(".*", [](const httplib::Request&, httplib::Response& r) {
+    httplib::Server broken;
+    broken.Get(".*", [](const httplib::Request&, httplib::Response& r) {
         r.status = 500;
         r.set_content("<html><body>Internal Server Error</body></html>", "text/html");
     });
-    broken.start();
+    ServerThread broken_thread(broken);
     // The channel asks for 30 seconds; the silent server is given less.
     engine::CurlHttpClient::Options impatient;
     impatient.max_timeout_seconds = 0.5;
@@ -115,7 +115,7 @@ TEST_F(AccountOnline, TransportAndServerFailuresAreNamed) {
     const Case cases[] = {
         {"connection refused", refusing.origin(), "Cannot connect to server. URL: ", "Cannot connect to server", false},
         {"silent socket", silent.origin(), "Request timed out. URL: ", "Request timed out", false},
-        {"HTML error page", broken.origin(), "Bad server response: HTTP 500 \u2014 <html>",
+        {"HTML error page", broken_thread.origin(), "Bad server response: HTTP 500 \u2014 <html>",
          "Bad server response. Open Account for details.", true},
     };
     int n = 0;
@@ -132,46 +132,12 @@ TEST_F(AccountOnline, TransportAndServerFailuresAreNamed) {
     }
 }
 
-// A self-signed certificate for 127.0.0.1, serving as its own authority.
-bool write_test_certificate(const std::string& cert_path, const std::string& key_path) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
-    if (!key || !cert) return false;
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(cert.get(), name);
-    for (const auto& [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                                     std::pair{NID_subject_alt_name, "IP:127.0.0.1"}}) {
-        X509V3_CTX context;
-        X509V3_set_ctx_nodb(&context);
-        X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        if (!extension) return false;
-        const bool added = X509_add_ext(cert.get(), extension, -1) == 1;
-        X509_EXTENSION_free(extension);
-        if (!added) return false;
-    }
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return false;
-    std::FILE* cert_file = std::fopen(cert_path.c_str(), "w");
-    std::FILE* key_file = std::fopen(key_path.c_str(), "w");
-    bool ok = cert_file && key_file && PEM_write_X509(cert_file, cert.get()) == 1 &&
-              PEM_write_PrivateKey(key_file, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    if (cert_file && std::fclose(cert_file) != 0) ok = false;
-    if (key_file && std::fclose(key_file) != 0) ok = false;
-    return ok;
-}
-
 TEST_F(AccountOnline, HttpsTrustsTheServiceOnlyThroughItsAuthority) {
+    const TestCertificate certificate;
+    ASSERT_TRUE(certificate.ready());
     quarrow::ServerConfig config = service_config();
-    config.tls_cert = root + "/cert.pem";
-    config.tls_key = root + "/key.pem";
-    ASSERT_TRUE(write_test_certificate(config.tls_cert, config.tls_key));
+    config.tls_cert = certificate.cert_file();
+    config.tls_key = certificate.key_file();
     start_service(config);
     ASSERT_EQ(service->origin().rfind("https://127.0.0.1:", 0), 0u);
 

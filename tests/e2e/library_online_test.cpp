@@ -77,8 +77,12 @@ TEST_F(LibraryOnline, SignInDownloadsOwnedPacksOneAtATimeAndTheBackgroundsFollow
                             device.user_file("server_packs/sky/sub/b.png")};
     EXPECT_EQ(device.game().background_image_paths, expected);
     EXPECT_TRUE(holds(expected, device.game().current_level_image_path)) << device.game().current_level_image_path;
-    EXPECT_EQ(device.game().qw_last_status, "Cloud save updated") << "the last install's upload";
+    EXPECT_TRUE(cloud_copy(token).is_null()) << "a sign-in uploads nothing before a load or \"Save Now\"";
+    device.game()._qw_upload_cloud_save();
+    ASSERT_TRUE(device.wait_idle());
+    EXPECT_EQ(device.game().qw_last_status, "Cloud save updated");
     const ordered_json copy = cloud_copy(token);
+    ASSERT_TRUE(copy.is_object()) << copy.dump();
     EXPECT_TRUE(holds(copy["active_pack_ids"].get<Paths>(), "sea")) << copy.dump();
 }
 
@@ -104,7 +108,8 @@ TEST_F(LibraryOnline, CheckoutPaidInTheBrowserUnlocksAtTheNextSync) {
     ASSERT_TRUE(device.wait_idle());
     EXPECT_EQ(device.os.opened_urls.size(), 1u) << "owned already: no checkout";
     EXPECT_TRUE(pack(device, "gold").unlocked && pack(device, "gold").active);
-    EXPECT_EQ(device.game().qw_last_status, "Cloud save updated") << "its upload took the channel from the sync";
+    EXPECT_EQ(device.game().qw_last_status, "Connecting: packs")
+        << "signed in here without a load: the purchase's write uploads nothing, so its sync runs to the catalog";
 }
 
 TEST_F(LibraryOnline, AYoungPlayerSeesGrownUpPacksLockedAndCannotBuyThem) {
@@ -124,14 +129,19 @@ TEST_F(LibraryOnline, CloudSaveTravelsBetweenTwoDevices) {
     const std::string token = register_elsewhere("cy@example.com", "1990-01-01");
     own(token, "sky");
     Device& phone = signed_in("phone", "cy@example.com");
-    // Signed in first: every progress write of a device uploads, and the last upload wins.
-    Device& desktop = signed_in("desktop", "cy@example.com");
+    phone.game()._qw_upload_cloud_save();  // "Save Now": from here on every write uploads
+    ASSERT_TRUE(phone.wait_idle());
     phone.game().money = 321;
     phone.game().gallery_slots = 7;
     phone.game().completed_level_ids = {LevelEntry{1}, LevelEntry{2}};
     phone.game()._start_level(3);
     ASSERT_TRUE(phone.wait_idle());
     EXPECT_EQ(cloud_copy(token)["current_level"], 3);
+
+    // Signing in on a second device, with its downloads and writes, leaves the cloud copy alone.
+    Device& desktop = signed_in("desktop", "cy@example.com");
+    EXPECT_EQ(cloud_copy(token)["current_level"], 3);
+    EXPECT_EQ(cloud_copy(token)["money"], 321);
 
     desktop.game()._qw_download_cloud_save();
     ASSERT_TRUE(desktop.wait_idle());

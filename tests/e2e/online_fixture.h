@@ -2,14 +2,10 @@
 
 #include <httplib.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +21,9 @@
 #include "engine/net/curl_http_client.h"
 #include "engine/os/recording_os_services.h"
 #include "engine/ui/text_input.h"
+#include "tests/support/raw_socket.h"
+#include "tests/support/server_thread.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 
@@ -84,69 +83,11 @@ struct Device {
     }
 };
 
-// A TCP socket on 127.0.0.1 that listens and never accepts (connections hear nothing), or is
-// bound without listening (connections are refused).
-class RawSocket {
-public:
-    explicit RawSocket(bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* generic = reinterpret_cast<sockaddr*>(&address);
-        if (fd_ < 0 || ::bind(fd_, generic, size) != 0) return;
-        if (listening && ::listen(fd_, 8) != 0) return;
-        if (::getsockname(fd_, generic, &size) == 0) port_ = ntohs(address.sin_port);
-    }
-    ~RawSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawSocket(const RawSocket&) = delete;
-    RawSocket& operator=(const RawSocket&) = delete;
-
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int fd_ = -1;
-    int port_ = -1;
-};
-
-// A throwaway cpp-httplib server on 127.0.0.1, for answers the reference service never gives.
-class TinyServer {
-public:
-    TinyServer() = default;
-    ~TinyServer() {
-        server.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    TinyServer(const TinyServer&) = delete;
-    TinyServer& operator=(const TinyServer&) = delete;
-
-    // Call once the routes are set.
-    void start() {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return;
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (!server.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-    httplib::Server server;
-
-private:
-    std::thread thread_;
-    int port_ = -1;
-};
-
 // The reference service on a free port of 127.0.0.1 with a small catalogue, and a content
 // folder holding only the default pack.
 class OnlineTest : public ::testing::Test {
 protected:
-    OnlineTest() {
-        std::string pattern = (fs::temp_directory_path() / "kelbix-online-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
+    OnlineTest() : root(folder.path()) {
         content_root = root + "/content";
         write(content_root + "/image_packs/default/d.png", "d");
         const std::string packs = root + "/packs";
@@ -163,8 +104,6 @@ protected:
     ~OnlineTest() override {
         devices_.clear();
         service.reset();
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
     void SetUp() override { ASSERT_FALSE(root.empty()); }
 
@@ -243,6 +182,7 @@ protected:
         return static_cast<unsigned>(st.st_mode) & 0777u;
     }
 
+    TempFolder folder{"kelbix-online"};
     std::string root;
     std::string content_root;
     std::unique_ptr<quarrow::DevServer> service;

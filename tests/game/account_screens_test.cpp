@@ -14,6 +14,7 @@
 #include "engine/ui/text_input.h"
 #include "engine/ui/vbox.h"
 #include "tests/game/scripted_http_client.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 namespace {
@@ -31,9 +32,7 @@ public:
 // A content root with the default pack, a free starter pack and a locked pack, and an empty
 // player folder, removed afterwards.
 struct TempTree {
-    TempTree() {
-        char pattern[] = "/tmp/kelbix_account_XXXXXX";
-        root = ::mkdtemp(pattern) ? pattern : "";
+    TempTree() : root(folder.path()) {
         content = root + "/content";
         user = root + "/user";
         fs::create_directories(user);
@@ -43,9 +42,7 @@ struct TempTree {
             std::ofstream(p) << "pixels";
         }
     }
-    ~TempTree() {
-        if (!root.empty()) fs::remove_all(root);
-    }
+    TempFolder folder{"kelbix-account"};
     std::string root, content, user;
 };
 

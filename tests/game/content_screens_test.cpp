@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/vbox.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 namespace {
@@ -43,9 +43,7 @@ public:
 
 // A content root with four packs and an empty player folder, removed afterwards.
 struct TempTree {
-    TempTree() {
-        char pattern[] = "/tmp/kelbix_screens_XXXXXX";
-        root = ::mkdtemp(pattern) ? pattern : "";
+    TempTree() : root(folder.path()) {
         content = root + "/content";
         user = root + "/user";
         fs::create_directories(user);
@@ -57,11 +55,9 @@ struct TempTree {
         }
         std::ofstream(fs::path(content) / "image_packs/default/broken.png") << "not an image";
     }
-    ~TempTree() {
-        if (!root.empty()) fs::remove_all(root);
-    }
     std::string image(const std::string& rel) const { return content + "/image_packs/" + rel; }
 
+    TempFolder folder{"kelbix-screens"};
     std::string root, content, user;
 };
 

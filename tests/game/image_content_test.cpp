@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "game/core/image_pack_manager.h"
 #include "game/main.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 namespace {
@@ -22,19 +22,13 @@ using Paths = std::vector<std::string>;
 
 class ImageContentTest : public ::testing::Test {
 protected:
-    ImageContentTest() : game(platform) {
-        std::string pattern = ::testing::TempDir() + "kelbix-images-XXXXXX";
-        if (::mkdtemp(pattern.data())) root = pattern;
+    ImageContentTest() : root(folder.path()), game(platform) {
         content = root + "/content";
         user = root + "/user";
         fs::create_directories(user);
         platform.files = &files;
         platform.content_root = content;
         platform.user_dir = user;
-    }
-    ~ImageContentTest() override {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
     void SetUp() override { ASSERT_FALSE(root.empty()); }
 
@@ -72,6 +66,7 @@ protected:
         return found ? *found : none;
     }
 
+    TempFolder folder{"kelbix-images"};
     std::string root, content, user;
     engine::FileSystem files;
     Platform platform;

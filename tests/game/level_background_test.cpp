@@ -20,6 +20,7 @@
 #include "engine/scene/scene.h"
 #include "game/main.h"
 #include "tests/engine/render/offscreen_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 namespace {
@@ -52,15 +53,7 @@ std::shared_ptr<engine::Image> quadrant_image(int n) {
 // A content root and a player folder of its own, removed afterwards.
 class TempContent {
 public:
-    TempContent() {
-        std::string pattern = ::testing::TempDir() + "kelbix-background-XXXXXX";
-        if (::mkdtemp(pattern.data())) root_ = pattern;
-        fs::create_directories(user());
-    }
-    ~TempContent() {
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
-    }
+    TempContent() : root_(folder_.path()) { fs::create_directories(user()); }
     bool ok() const { return !root_.empty(); }
     std::string content() const { return root_ + "/content"; }
     std::string user() const { return root_ + "/user"; }
@@ -76,6 +69,7 @@ public:
     }
 
 private:
+    TempFolder folder_{"kelbix-background"};
     std::string root_;
 };
 

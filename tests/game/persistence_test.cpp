@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "game/core/save_manager.h"
 #include "game/main.h"
 #include "game/progress_file.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -25,15 +25,9 @@ namespace {
 // A rules-only platform (no display) whose user folder is a fresh temporary one.
 class PersistenceTest : public ::testing::Test {
 protected:
-    PersistenceTest() {
-        std::string pattern = ::testing::TempDir() + "kelbix-progress-XXXXXX";
-        if (::mkdtemp(pattern.data())) dir = pattern;
+    PersistenceTest() : dir(folder.path()) {
         platform.files = &files;
         platform.user_dir = dir;
-    }
-    ~PersistenceTest() override {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
     void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
@@ -64,9 +58,10 @@ protected:
         game.image_packs.push_back(pack);
     }
 
+    testing::TempFolder folder{"kelbix-progress"};
+    std::string dir;
     engine::FileSystem files;
     Platform platform;
-    std::string dir;
 };
 
 const std::string FULL_FILE =

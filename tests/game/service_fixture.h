@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/app/deferred_calls.h"
@@ -11,6 +9,7 @@
 #include "engine/os/recording_os_services.h"
 #include "game/main.h"
 #include "tests/game/scripted_http_client.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelbix::testing {
 
@@ -22,19 +21,13 @@ protected:
     static constexpr const char* ORIGIN = "https://quarrow.example";
     static constexpr const char* API = "https://quarrow.example/quarrow/api/v1";
 
-    ServiceTest() : game(platform) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelbix-service-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) dir = pattern;
+    ServiceTest() : dir(folder.path()), game(platform) {
         platform.files = &files;
         platform.http = &http;
         platform.os = &os;
         platform.deferred = &deferred;
         platform.user_dir = dir;
         platform.service_origin = ORIGIN;
-    }
-    ~ServiceTest() override {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
 
     void start() { game._qw_setup(); }
@@ -64,6 +57,7 @@ protected:
     }
     void write_file(const char* name, const std::string& text) { ASSERT_TRUE(files.write_atomic(path(name), text)); }
 
+    TempFolder folder{"kelbix-service"};
     std::string dir;
     engine::FileSystem files;
     ScriptedHttpClient http;

@@ -546,6 +546,68 @@ TEST_F(Library, LoadedPackListsDecideTheRescan) {
 
 // --- Start-up ---
 
+// A sign-in on a device must not overwrite the account's cloud copy, maybe another device's
+// progress, with this device's: automatic uploads wait for a load or "Save Now".
+TEST_F(ServiceTest, AfterALoginWritesUploadOnlyOnceTheCloudSaveWasLoadedOrSavedOnPurpose) {
+    game._init_palette();  // loading a save starts a level
+    struct Case {
+        const char* name;
+        const char* signed_in_by;  // the tag whose answer gave the token
+        const char* then;          // "", "save_now", "load_none", "load_save"
+        bool write_uploads;
+    };
+    const Case cases[] = {
+        {"login", "login", "", false},
+        {"registration", "register", "", true},
+        {"login, then Save Now", "login", "save_now", true},
+        {"login, then a load finding no save", "login", "load_none", true},
+        {"login, then a load", "login", "load_save", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.qw_token.clear();
+        game.qw_cloud_upload_ready = true;
+        start();
+        game.qw_answered_request = c.signed_in_by;
+        game._qw_handle_login_response(nlohmann::ordered_json::parse(R"({"ok":true,"token":"T","user":{"email":"a@b.c"}})"));
+        reply(200, R"({"ok":true,"owned_packs":[]})");  // library
+        reply(200, R"({"ok":true,"packs":[]})");        // catalog
+        if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
+        EXPECT_EQ(account_file()["cloud_save_checked"], std::string(c.signed_in_by) == "register");
+        const std::string then = c.then;
+        if (then == "save_now") {
+            game._qw_upload_cloud_save();
+            reply(200, R"({"ok":true})");
+        } else if (then == "load_none") {
+            game._qw_download_cloud_save();
+            reply(200, R"({"ok":true,"save":null})");
+        } else if (then == "load_save") {
+            game._qw_download_cloud_save();
+            reply(200, R"({"ok":true,"save":{"current_level":4,"money":9}})");
+            if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
+            EXPECT_EQ(game.current_level, 4);
+        }
+        ASSERT_TRUE(game.qw_pending_request.empty());
+        const std::size_t before = http.sent.size();
+        game._save_progress();
+        EXPECT_EQ(http.sent.size() > before, c.write_uploads);
+        if (http.sent.size() > before) {
+            EXPECT_EQ(http.last().url, std::string(API) + "/save");
+        }
+        if (!game.qw_pending_request.empty()) reply(200, R"({"ok":true})");
+        EXPECT_EQ(account_file()["cloud_save_checked"], c.write_uploads) << "kept across restarts";
+    }
+}
+
+TEST_F(ServiceTest, AnAccountFileWithoutTheCheckMarkKeepsUploading) {
+    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
+    start();
+    EXPECT_TRUE(game.qw_cloud_upload_ready);
+    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c","cloud_save_checked":false})");
+    start();
+    EXPECT_FALSE(game.qw_cloud_upload_ready);
+}
+
 TEST_F(ServiceTest, StartUpSignedInUploadsAndRefusesTheLibrarySync) {
     write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
     game._on_startup();

@@ -6,21 +6,19 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <zip.h>
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_certificate.h"
 
 namespace quarrow {
 namespace {
@@ -91,9 +89,7 @@ std::map<std::string, std::string> unzip(const std::string& bytes) {
 class DevServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quarrow_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     const fs::path packs = root_ / "packs";
     write_file(packs / "free-pack/pack.json", R"({"title": "Free Pack", "price_label": "Free"})");
     write_file(packs / "free-pack/a.png", "AAA");
@@ -110,11 +106,7 @@ class DevServerTest : public ::testing::Test {
     start();
   }
 
-  void TearDown() override {
-    server_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { server_.reset(); }
 
   ServerConfig config() const {
     ServerConfig config;
@@ -191,7 +183,8 @@ class DevServerTest : public ::testing::Test {
     EXPECT_TRUE(reply.json.contains("error") && reply.json["error"].is_string()) << reply.body;
   }
 
-  fs::path root_;
+  kelbix::testing::TempFolder folder_{"quarrow-test"};
+  const fs::path root_ = folder_.path();
   std::unique_ptr<DevServer> server_;
   std::unique_ptr<httplib::Client> client_;
 };
@@ -540,40 +533,12 @@ TEST_F(DevServerTest, AccountsAndPacksSurviveARestart) {
                  409);
 }
 
-// A throwaway self-signed certificate for 127.0.0.1.
-bool write_test_certificate(const fs::path& cert_path, const fs::path& key_path) {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-  X509* cert = X509_new();
-  bool ok = key != nullptr && cert != nullptr;
-  if (ok) {
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
-    X509_set_issuer_name(cert, name);
-    ok = X509_sign(cert, key, EVP_sha256()) > 0;
-  }
-  if (ok) {
-    FILE* cert_file = std::fopen(cert_path.c_str(), "w");
-    FILE* key_file = std::fopen(key_path.c_str(), "w");
-    ok = cert_file != nullptr && key_file != nullptr && PEM_write_X509(cert_file, cert) == 1 &&
-         PEM_write_PrivateKey(key_file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    if (cert_file != nullptr) std::fclose(cert_file);
-    if (key_file != nullptr) std::fclose(key_file);
-  }
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  return ok;
-}
-
 TEST_F(DevServerTest, ServesHttpsWithTheGivenCertificate) {
+  const kelbix::testing::TestCertificate certificate;
+  ASSERT_TRUE(certificate.ready());
   ServerConfig tls = config();
-  tls.tls_cert = (root_ / "cert.pem").string();
-  tls.tls_key = (root_ / "key.pem").string();
-  ASSERT_TRUE(write_test_certificate(tls.tls_cert, tls.tls_key));
+  tls.tls_cert = certificate.cert_file();
+  tls.tls_key = certificate.key_file();
   start(tls);
   EXPECT_EQ(server_->origin().rfind("https://", 0), 0u);
 

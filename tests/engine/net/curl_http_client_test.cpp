@@ -1,11 +1,6 @@
 #include "engine/net/curl_http_client.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +9,6 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/raw_socket.h"
+#include "tests/support/server_thread.h"
+#include "tests/support/test_certificate.h"
+
 namespace {
 
 using engine::CurlHttpClient;
@@ -32,6 +28,9 @@ using engine::HttpMethod;
 using engine::HttpRequest;
 using engine::HttpResponse;
 using engine::HttpResult;
+using kelbix::testing::RawSocket;
+using kelbix::testing::ServerThread;
+using kelbix::testing::TestCertificate;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto DEADLINE = std::chrono::seconds(5);
@@ -82,63 +81,6 @@ HttpResponse run(CurlHttpClient& client, const HttpRequest& request) {
     none.result = HttpResult::RequestFailed;
     return got->value_or(none);
 }
-
-// A cpp-httplib server on 127.0.0.1 and a free port, served from a thread of its own.
-class ServerThread {
-public:
-    explicit ServerThread(httplib::Server& server) : server_(server) {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return;
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() only works on a server that is already accepting.
-        const auto deadline = Clock::now() + DEADLINE;
-        while (!server_.is_running() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~ServerThread() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    ServerThread(const ServerThread&) = delete;
-    ServerThread& operator=(const ServerThread&) = delete;
-
-    int port() const { return port_; }
-
-private:
-    httplib::Server& server_;
-    std::thread thread_;
-    int port_ = -1;
-};
-
-// A TCP socket on 127.0.0.1 that either listens and never accepts (connections complete in the
-// backlog and then hear nothing) or is bound without listening (connections are refused).
-class RawSocket {
-public:
-    explicit RawSocket(bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* generic = reinterpret_cast<sockaddr*>(&address);
-        if (fd_ < 0 || ::bind(fd_, generic, size) != 0) return;
-        if (listening && ::listen(fd_, 8) != 0) return;
-        if (::getsockname(fd_, generic, &size) == 0) port_ = ntohs(address.sin_port);
-    }
-    ~RawSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawSocket(const RawSocket&) = delete;
-    RawSocket& operator=(const RawSocket&) = delete;
-
-    int fd() const { return fd_; }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = -1;
-};
 
 // Answers one connection with fixed bytes, then closes it: for replies no real server sends.
 class CannedServer {
@@ -495,74 +437,6 @@ TEST(CurlHttpClientTest, DestructorDropsRequestsInFlightPromptly) {
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
     EXPECT_FALSE(called);
 }
-
-// A self-signed certificate for 127.0.0.1, made for the run and written into a temporary folder.
-class TestCertificate {
-public:
-    TestCertificate() {
-        char pattern[] = "/tmp/kelbix_tls_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return;
-        folder_ = pattern;
-        cert_file_ = folder_ + "/cert.pem";
-        key_file_ = folder_ + "/key.pem";
-        ready_ = make();
-    }
-    ~TestCertificate() {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-    TestCertificate(const TestCertificate&) = delete;
-    TestCertificate& operator=(const TestCertificate&) = delete;
-
-    bool ready() const { return ready_; }
-    const std::string& cert_file() const { return cert_file_; }
-    const std::string& key_file() const { return key_file_; }
-
-private:
-    static bool add_extension(X509* cert, int nid, const char* value) {
-        X509V3_CTX context;
-        X509V3_set_ctx_nodb(&context);
-        X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        if (extension == nullptr) return false;
-        const bool added = X509_add_ext(cert, extension, -1) == 1;
-        X509_EXTENSION_free(extension);
-        return added;
-    }
-
-    static bool write_pem(const std::string& path, X509* cert, EVP_PKEY* key) {
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) return false;
-        const bool written = cert != nullptr ? PEM_write_X509(file, cert) == 1
-                                             : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-        return std::fclose(file) == 0 && written;
-    }
-
-    bool make() {
-        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
-        std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
-        if (!key || !cert) return false;
-        X509_set_version(cert.get(), 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2L * 24 * 3600);
-        X509_set_pubkey(cert.get(), key.get());
-        X509_NAME* name = X509_get_subject_name(cert.get());
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
-        X509_set_issuer_name(cert.get(), name);
-        if (!add_extension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
-            !add_extension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1") ||
-            X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
-            return false;
-        }
-        return write_pem(cert_file_, cert.get(), nullptr) && write_pem(key_file_, nullptr, key.get());
-    }
-
-    std::string folder_;
-    std::string cert_file_;
-    std::string key_file_;
-    bool ready_ = false;
-};
 
 TEST(CurlHttpClientTest, HttpsTrustsOnlyAVerifiedCertificate) {
     TestCertificate certificate;

@@ -4,8 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,11 +11,10 @@
 
 #include "engine/render/png_file.h"
 #include "engine/render/sdl_image_decoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Quadrants of an n × n picture: red, green on top; blue, white below.
 std::vector<std::uint8_t> quadrants(int n) {
@@ -60,19 +57,12 @@ constexpr const char* SVG_4X4 =
 
 class SdlImageDecoderTest : public ::testing::Test {
 protected:
-    SdlImageDecoderTest() {
-        std::string pattern = ::testing::TempDir() + "kelbix-decoder-XXXXXX";
-        if (::mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~SdlImageDecoderTest() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
     void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
-    std::string dir;
+    kelbix::testing::TempFolder folder{"kelbix-decoder"};
+    const std::string dir = folder.path();
     SdlImageDecoder decoder;
 };
 
