@@ -58,6 +58,7 @@ void GameHost::attach(engine::AppHooks& hooks) {
         main_->_on_viewport_resized();
     };
     hooks.advance_tweens = [this](double seconds) { tweens_.advance(seconds); };
+    hooks.wants_text_input = [this] { return ui_ && ui_->wants_text_input(); };
     hooks.run_deferred = [this] { deferred_.run(); };
     hooks.deliver_http = [this] {
         if (platform_.http) platform_.http->deliver();

@@ -30,6 +30,9 @@ struct AppHooks {
     std::function<void()> free_removed;
     std::function<void()> deliver_http;
     std::function<void(Frame3D& scene, DrawList& ui, glm::ivec2 view_size)> build_frame;
+    // Whether a text field has the focus; the window turns the system's text input (and a
+    // phone's keyboard) on and off to match after each frame.
+    std::function<bool()> wants_text_input;
     // The window was closed; the loop stops after this.
     std::function<void()> on_quit;
 };

@@ -80,6 +80,11 @@ bool SdlApp::step() {
     const double elapsed = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_counter_ = now;
     loop_.run_frame(events_, std::clamp(elapsed, 0.0, config_.max_frame_seconds));
+    const bool wants_text = hooks().wants_text_input && hooks().wants_text_input();
+    if (wants_text != text_input_on_) {
+        set_text_input(wants_text);
+        text_input_on_ = wants_text;
+    }
     const glm::ivec2 view = loop_.view_size();
     if (renderer_->render(loop_.scene(), loop_.ui(), view)) {
         renderer_->present(window_->drawable_size());

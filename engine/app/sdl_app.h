@@ -65,6 +65,7 @@ private:
     std::vector<PlatformEvent> events_;
     Uint64 last_counter_ = 0;
     bool quit_ = false;
+    bool text_input_on_ = false;
     bool quit_reported_ = false;
 };
 
