@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/os/recording_os_services.h"
 #include "engine/ui/button.h"
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-// Half the font size per byte: enough for layout without a font.
-class FixedMeasurer : public engine::TextMeasurer {
-public:
-    float line_height(float px) const override { return px * 1.25f; }
-    float measure(const std::string& s, float px) const override { return static_cast<float>(s.size()) * px * 0.5f; }
-};
+using kelbix::testing::FixedMeasurer;
 
 // A content root with the default pack, a free starter pack and a locked pack, and an empty
 // player folder, removed afterwards.

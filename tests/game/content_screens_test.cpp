@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/image/image_decoder.h"
 #include "engine/scene/camera.h"
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Half the font size per byte: enough for layout without a font.
-class FixedMeasurer : public engine::TextMeasurer {
-public:
-    float line_height(float px) const override { return px * 1.25f; }
-    float measure(const std::string& s, float px) const override { return static_cast<float>(s.size()) * px * 0.5f; }
-};
+using kelbix::testing::FixedMeasurer;
 
 // A file holding "pixels" decodes to a 4 x 3 picture; anything else does not decode.
 class FakeDecoder : public engine::ImageDecoder {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
@@ -9,12 +10,7 @@
 namespace kelbix::testing {
 namespace {
 
-// Half the font size per byte: enough for layout without a font.
-class FixedMeasurer : public engine::TextMeasurer {
-public:
-    float line_height(float px) const override { return px * 1.25f; }
-    float measure(const std::string& s, float px) const override { return static_cast<float>(s.size()) * px * 0.5f; }
-};
+using kelbix::testing::FixedMeasurer;
 
 class Hud : public ::testing::Test {
 protected:
