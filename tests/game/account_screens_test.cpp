@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/os/recording_os_services.h"
 #include "engine/ui/button.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/vbox.h"
 #include "tests/game/scripted_http_client.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/fixed_measurer.h"
 
 namespace kelbix::testing {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/image/image_decoder.h"
 #include "engine/scene/camera.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/vbox.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/fixed_measurer.h"
 
 namespace kelbix::testing {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/fixed_measurer.h"
 #include "apps/host/game_host.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
+#include "tests/support/fixed_measurer.h"
 
 namespace kelbix::testing {
 namespace {
