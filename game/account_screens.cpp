@@ -32,23 +32,6 @@ const char* const REGISTER_DETAIL =
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-std::string text_of(const engine::TextInput* input) { return input ? input->text() : std::string(); }
-
-engine::Label* add_label(engine::Control& parent, const std::string& text, float font_px, bool wrap) {
-    auto* label = parent.emplace_child<engine::Label>(text);
-    label->set_wrap(wrap);
-    label->set_font_px(font_px);
-    label->set_font_color({0.9f, 0.95f, 1.0f, 1.0f});
-    label->set_filter(engine::PointerFilter::Pass);
-    return label;
-}
-
-engine::HBox* add_button_row(engine::VBox& column, const char* name) {
-    auto* row = column.emplace_child<engine::HBox>(name);
-    row->set_spacing(8.0f);
-    row->set_filter(engine::PointerFilter::Pass);
-    return row;
-}
 
 }  // namespace
 
@@ -88,7 +71,7 @@ void Main::_show_register_menu(const std::string& prefill_email, const std::stri
     engine::TextInput* birthday = add_input("Birthday for age-restricted packs, YYYY-MM-DD", false, "");
 
     // The inputs live as long as this row: a rebuild frees them together, at the end of the frame.
-    engine::HBox* actions = add_button_row(*content_menu_vbox, "RegisterActions");
+    engine::HBox* actions = _add_menu_button_row(*content_menu_vbox, "RegisterActions");
     _add_small_menu_button(actions, "Create", [this, display_name, email, password, confirm, birthday] {
         _qw_register_from_register_fields(display_name, email, password, confirm, birthday);
     });
@@ -98,8 +81,8 @@ void Main::_show_register_menu(const std::string& prefill_email, const std::stri
 void Main::_qw_show_register_menu_prefill(const engine::TextInput* email_input,
                                           const engine::TextInput* password_input) {
     // Read before the menu is rebuilt, which frees these inputs at the end of the frame.
-    const std::string email = trim_whitespace(text_of(email_input));
-    const std::string password = text_of(password_input);
+    const std::string email = trim_whitespace(input_text(email_input));
+    const std::string password = input_text(password_input);
     _show_register_menu(email, password);
 }
 
@@ -120,9 +103,9 @@ void Main::_add_qw_status_card(const std::string& title, const std::string& deta
     column->set_full_rect(14.0f);
     column->set_spacing(6.0f);
     column->set_filter(engine::PointerFilter::Pass);
-    auto* heading = add_label(*column, title, 20.0f, false);
+    auto* heading = _add_menu_label(*column, title, 20.0f, false);
     heading->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
-    add_label(*column, detail, 14.0f, true);
+    _add_menu_label(*column, detail, 14.0f, true);
 }
 
 void Main::_add_qw_server_card() {
@@ -131,7 +114,7 @@ void Main::_add_qw_server_card() {
     if (qw_last_http_code > 0) body += format_text("\nLast HTTP: %d", qw_last_http_code);
     _add_qw_section("Server", body);
     if (!content_menu_vbox) return;
-    engine::HBox* row = add_button_row(*content_menu_vbox, "ServerActions");
+    engine::HBox* row = _add_menu_button_row(*content_menu_vbox, "ServerActions");
     _add_small_menu_button(row, "Test", [this] { _qw_check_health(); });
     _add_small_menu_button(row, "Store", [this] { _qw_open_store(); });
 }
@@ -145,7 +128,7 @@ void Main::_add_qw_sign_in_form() {
     engine::TextInput* password = content_menu_vbox->add_child(_qw_make_input("Password", true));
 
     // The inputs live as long as this row: a rebuild frees them together, at the end of the frame.
-    engine::HBox* actions = add_button_row(*content_menu_vbox, "SignInActions");
+    engine::HBox* actions = _add_menu_button_row(*content_menu_vbox, "SignInActions");
     _add_small_menu_button(actions, "Sign In", [this, email, password] { _qw_login_from_fields(email, password); });
     _add_small_menu_button(actions, "Create Account",
                            [this, email, password] { _qw_show_register_menu_prefill(email, password); });
@@ -154,11 +137,11 @@ void Main::_add_qw_sign_in_form() {
 void Main::_add_qw_cloud_tools() {
     _add_qw_section("Cloud", "Sync image packs and saves for this game.");
     if (!content_menu_vbox) return;
-    engine::HBox* sync = add_button_row(*content_menu_vbox, "CloudActions");
+    engine::HBox* sync = _add_menu_button_row(*content_menu_vbox, "CloudActions");
     _add_small_menu_button(sync, "Sync Packs", [this] { _qw_sync_library(); });
     _add_small_menu_button(sync, "Load Save", [this] { _qw_download_cloud_save(); });
     _add_small_menu_button(sync, "Save Now", [this] { _qw_upload_cloud_save(); });
-    engine::HBox* account = add_button_row(*content_menu_vbox, "AccountActions");
+    engine::HBox* account = _add_menu_button_row(*content_menu_vbox, "AccountActions");
     _add_small_menu_button(account, "Store", [this] { _qw_open_store(); });
     _add_small_menu_button(account, "Logout", [this] { _qw_logout(); });
 }
@@ -182,7 +165,7 @@ void Main::_add_qw_debug_summary() {
 
 void Main::_add_qw_section(const std::string& title, const std::string& body) {
     if (!content_menu_vbox) return;
-    add_label(*content_menu_vbox, title + "\n" + body, 14.0f, true)->set_name("QwSection");
+    _add_menu_label(*content_menu_vbox, title + "\n" + body, 14.0f, true)->set_name("QwSection");
 }
 
 std::unique_ptr<engine::TextInput> Main::_qw_make_input(const std::string& placeholder, bool hidden) const {

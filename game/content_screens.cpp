@@ -43,16 +43,24 @@ std::string file_name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-engine::Label* add_wrapped_label(engine::Control& parent, const std::string& text, float font_px) {
-    auto* label = parent.emplace_child<engine::Label>(text);
-    label->set_wrap(true);
+}  // namespace
+
+engine::Label* Main::_add_menu_label(engine::Control& parent, const std::string& text_value, float font_px,
+                                     bool wrap) {
+    auto* label = parent.emplace_child<engine::Label>(text_value);
+    label->set_wrap(wrap);
     label->set_font_px(font_px);
     label->set_font_color({0.9f, 0.95f, 1.0f, 1.0f});
     label->set_filter(engine::PointerFilter::Pass);
     return label;
 }
 
-}  // namespace
+engine::HBox* Main::_add_menu_button_row(engine::VBox& column, const char* name) {
+    auto* row = column.emplace_child<engine::HBox>(name);
+    row->set_spacing(8.0f);
+    row->set_filter(engine::PointerFilter::Pass);
+    return row;
+}
 
 void Main::_build_content_menu_panel() {
     if (!root_control) return;
@@ -153,7 +161,7 @@ engine::HBox* Main::_add_menu_row_card(const std::string& name) {
 
 void Main::_add_menu_info(const std::string& text_value) {
     if (!content_menu_vbox) return;
-    add_wrapped_label(*content_menu_vbox, text_value, 14.0f);
+    _add_menu_label(*content_menu_vbox, text_value, 14.0f, true);
 }
 
 engine::Button* Main::_add_small_menu_button(engine::HBox* parent, const std::string& text_value,
@@ -206,11 +214,11 @@ void Main::_add_pack_row(const ImagePack& pack) {
     if (!row) return;
 
     const char* state = !pack.unlocked ? "Locked" : pack.active ? "Active" : "Inactive";
-    auto* label = add_wrapped_label(*row,
-                                    format_text("%s\n%d images \u2022 %s \u2022 %s", pack.title.c_str(),
-                                                static_cast<int>(pack.image_paths.size()),
-                                                pack.price_label.c_str(), state),
-                                    14.0f);
+    auto* label = _add_menu_label(*row,
+                                  format_text("%s\n%d images \u2022 %s \u2022 %s", pack.title.c_str(),
+                                              static_cast<int>(pack.image_paths.size()),
+                                              pack.price_label.c_str(), state),
+                                  14.0f, true);
     label->set_h_expand(true);
 
     auto* button = row->emplace_child<engine::Button>();
@@ -249,9 +257,7 @@ void Main::_show_gallery_menu() {
                                static_cast<int>(saved_gallery_paths.size()), gallery_slots,
                                static_cast<int>(discovered_image_paths.size())));
     if (content_menu_vbox) {
-        auto* offers = content_menu_vbox->emplace_child<engine::HBox>("SlotOffers");
-        offers->set_spacing(8.0f);
-        offers->set_filter(engine::PointerFilter::Pass);
+        engine::HBox* offers = _add_menu_button_row(*content_menu_vbox, "SlotOffers");
         _add_small_menu_button(offers, "+1 $0.99", [this] { _on_buy_gallery_slots(1); });
         _add_small_menu_button(offers, "+10 $4.99", [this] { _on_buy_gallery_slots(10); });
         _add_small_menu_button(offers, "Unlimited $9.99", [this] { _on_buy_gallery_unlimited(); });
@@ -284,8 +290,8 @@ void Main::_add_gallery_row(const std::string& path) {
     image->set_filter(engine::PointerFilter::Pass);
     image->set_image(_load_gallery_texture(path));
 
-    auto* label = add_wrapped_label(
-        *row, format_text("%s\nTap thumbnail or View to enlarge.", file_name_of(path).c_str()), 14.0f);
+    auto* label = _add_menu_label(
+        *row, format_text("%s\nTap thumbnail or View to enlarge.", file_name_of(path).c_str()), 14.0f, true);
     label->set_h_expand(true);
 
     auto* buttons = row->emplace_child<engine::VBox>();

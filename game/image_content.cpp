@@ -4,6 +4,7 @@
 
 #include "engine/io/file_system.h"
 #include "engine/ui/button.h"
+#include "game/id_lists.h"
 #include "game/main.h"
 
 namespace kelbix {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* DEFAULT_PACK_ID = "default";
 constexpr const char* PACKAGED_PACKS_FOLDER = "image_packs";
-constexpr const char* DOWNLOADED_PACKS_FOLDER = "server_packs";
 constexpr int UNLIMITED_GALLERY_SLOTS = 9999;
 
 constexpr const char* IMAGE_EXTENSIONS[] = {"png", "jpg", "jpeg", "webp", "bmp", "svg"};
@@ -24,14 +24,6 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-void append_unique(std::vector<std::string>& list, const std::string& value) {
-    if (!contains(list, value)) list.push_back(value);
 }
 
 std::string ascii_lower(std::string text) {
@@ -167,11 +159,11 @@ void Main::_scan_background_images() {
             _add_image_pack(id, _title_from_pack_id(id), _price_for_pack_id(id), folder, false,
                             _collect_image_paths(folder));
         }
-        // Without a player folder there are no downloaded packs.
-        const std::string downloaded = platform().user_dir.empty()
-                                           ? std::string()
-                                           : engine::join_path(platform().user_dir, DOWNLOADED_PACKS_FOLDER);
-        for (const auto& entry : platform().files->list_folder(downloaded)) {
+    }
+    // Without a player folder there are no downloaded packs.
+    if (const engine::FileSystem* files = _player_files()) {
+        const std::string downloaded = engine::join_path(platform().user_dir, QW_DOWNLOADED_PACK_DIR);
+        for (const auto& entry : files->list_folder(downloaded)) {
             if (!entry.is_folder || starts_with(entry.name, ".")) continue;
             const std::string id = _clean_pack_id(entry.name);
             const std::string folder = engine::join_path(downloaded, entry.name);

@@ -47,6 +47,11 @@ public:
     Main& operator=(const Main&) = delete;
 
     const Platform& platform() const { return platform_; }
+    // The file access for the player's own files; null when the run has no player folder (tests
+    // of the rules alone), so such a run reads and writes none.
+    const engine::FileSystem* _player_files() const {
+        return platform_.user_dir.empty() ? nullptr : platform_.files;
+    }
 
     // --- Level model and generator ---
     engine::Rng rng;
@@ -232,6 +237,11 @@ public:
     // while the menu is not built.
     engine::HBox* _add_menu_row_card(const std::string& name);
     void _add_menu_info(const std::string& text_value);
+    // Light menu text that lets presses through to its row; wrapped at word boundaries or not.
+    static engine::Label* _add_menu_label(engine::Control& parent, const std::string& text_value, float font_px,
+                                          bool wrap);
+    // A row for action buttons in a menu column.
+    static engine::HBox* _add_menu_button_row(engine::VBox& column, const char* name);
     // Appends an action button sharing `parent`'s width equally; a press runs `target`.
     engine::Button* _add_small_menu_button(engine::HBox* parent, const std::string& text_value,
                                            std::function<void()> target);
@@ -393,7 +403,6 @@ public:
     bool _qw_retry_last_request_with_query_route(const std::string& reason);
 
     std::string _qw_user_path(const char* name) const;
-    const engine::FileSystem* _qw_player_files() const;
     std::string _qw_get_or_create_device_id();
     void _load_qw_account();
     void _save_qw_account();

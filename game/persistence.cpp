@@ -53,12 +53,11 @@ ProgressFile::List Main::_variant_to_array(const ProgressFile::Value& value) {
 void Main::_load_progress() {
     save_path = engine::join_path(platform_.user_dir, SAVE_FILE_NAME);
     std::optional<ProgressFile> loaded;
-    // Without a player folder (tests of the rules alone) the run keeps nothing.
-    if (platform_.files && !platform_.user_dir.empty()) {
-        if (const auto text = platform_.files->read_text(save_path)) {
+    if (const engine::FileSystem* files = _player_files()) {
+        if (const auto text = files->read_text(save_path)) {
             loaded = ProgressFile::parse(*text);
             // The next write replaces the file: keep a damaged one aside rather than lose it.
-            if (!loaded) platform_.files->write_atomic(save_path + ".bad", *text);
+            if (!loaded) files->write_atomic(save_path + ".bad", *text);
         }
     }
     // A missing or damaged file reads as an empty one: every key takes its default.
@@ -107,9 +106,9 @@ void Main::_save_progress_level(int level_value) {
     doc.set("gallery", "gallery_slots", std::int64_t{gallery_slots});
 
     // A failed write is not reported and changes no state.
-    if (platform_.files && !platform_.user_dir.empty()) {
-        platform_.files->make_folders(platform_.user_dir);
-        platform_.files->write_atomic(save_path, doc.serialize());
+    if (const engine::FileSystem* files = _player_files()) {
+        files->make_folders(platform_.user_dir);
+        files->write_atomic(save_path, doc.serialize());
     }
     _after_progress_write();
 }

@@ -5,6 +5,7 @@
 #include "engine/io/file_system.h"
 #include "engine/os/os_services.h"
 #include "engine/ui/text_input.h"
+#include "engine/ui/utf8.h"
 #include "game/main.h"
 #include "game/service_text.h"
 
@@ -18,19 +19,14 @@ using nlohmann::ordered_json;
 constexpr unsigned ACCOUNT_FILE_MODE = 0600;
 constexpr std::size_t MIN_PASSWORD_CHARS = 8;
 
-std::string text_of(const engine::TextInput* input) { return input ? input->text() : std::string(); }
 
 }  // namespace
 
 std::string Main::_qw_user_path(const char* name) const { return engine::join_path(platform_.user_dir, name); }
 
-const engine::FileSystem* Main::_qw_player_files() const {
-    // Without a player folder (tests of the rules alone) no account is kept.
-    return platform_.user_dir.empty() ? nullptr : platform_.files;
-}
 
 std::string Main::_qw_get_or_create_device_id() {
-    const engine::FileSystem* files = _qw_player_files();
+    const engine::FileSystem* files = _player_files();
     const std::string path = _qw_user_path(QW_DEVICE_PATH);
     if (files) {
         if (const auto text = files->read_text(path)) {
@@ -47,8 +43,8 @@ std::string Main::_qw_get_or_create_device_id() {
 }
 
 void Main::_load_qw_account() {
-    if (!_qw_player_files()) return;
-    const auto text = _qw_player_files()->read_text(_qw_user_path(QW_ACCOUNT_PATH));
+    if (!_player_files()) return;
+    const auto text = _player_files()->read_text(_qw_user_path(QW_ACCOUNT_PATH));
     if (!text) return;
     const ordered_json doc = ordered_json::parse(*text, nullptr, false);
     if (!doc.is_object()) return;
@@ -60,7 +56,7 @@ void Main::_load_qw_account() {
 }
 
 void Main::_save_qw_account() {
-    if (!_qw_player_files()) return;
+    if (!_player_files()) return;
     ordered_json doc = ordered_json::object();
     doc["token"] = qw_token;
     doc["email"] = qw_email;
@@ -69,7 +65,7 @@ void Main::_save_qw_account() {
     doc["cloud_save_checked"] = qw_cloud_upload_ready;
     doc["saved_at"] = iso_local_timestamp(platform_.os ? platform_.os->local_date_time() : engine::LocalDateTime{});
     const std::string text = doc.dump(1, '\t', false, ordered_json::error_handler_t::replace);
-    platform_.files->write_atomic(_qw_user_path(QW_ACCOUNT_PATH), text, ACCOUNT_FILE_MODE);
+    _player_files()->write_atomic(_qw_user_path(QW_ACCOUNT_PATH), text, ACCOUNT_FILE_MODE);
 }
 
 void Main::_clear_qw_account() {
@@ -81,8 +77,8 @@ void Main::_clear_qw_account() {
 }
 
 void Main::_qw_login_from_fields(const engine::TextInput* email_input, const engine::TextInput* password_input) {
-    const std::string email = trim_whitespace(text_of(email_input));
-    const std::string password = text_of(password_input);
+    const std::string email = trim_whitespace(input_text(email_input));
+    const std::string password = input_text(password_input);
     if (email.empty() || password.empty()) {
         _show_message("Enter email and password.", 1.6);
         return;
@@ -102,11 +98,11 @@ void Main::_qw_register_from_register_fields(const engine::TextInput* display_na
                                              const engine::TextInput* password_input,
                                              const engine::TextInput* confirm_input,
                                              const engine::TextInput* birthday_input) {
-    const std::string email = trim_whitespace(text_of(email_input));
-    std::string display_name = trim_whitespace(text_of(display_name_input));
-    const std::string password = text_of(password_input);
-    const std::string confirm = text_of(confirm_input);
-    if (email.empty() || utf8_length(password) < MIN_PASSWORD_CHARS) {
+    const std::string email = trim_whitespace(input_text(email_input));
+    std::string display_name = trim_whitespace(input_text(display_name_input));
+    const std::string password = input_text(password_input);
+    const std::string confirm = input_text(confirm_input);
+    if (email.empty() || engine::utf8_length(password) < MIN_PASSWORD_CHARS) {
         _show_message("Use an email and an 8+ character password.", 2.0);
         return;
     }
@@ -123,7 +119,7 @@ void Main::_qw_register_from_register_fields(const engine::TextInput* display_na
     body["email"] = email;
     body["username"] = username;
     body["display_name"] = display_name;
-    body["birthdate"] = trim_whitespace(text_of(birthday_input));
+    body["birthdate"] = trim_whitespace(input_text(birthday_input));
     body["password"] = password;
     body["device_id"] = qw_device_id;
     body["device_name"] = platform_.os ? platform_.os->os_name() : std::string();

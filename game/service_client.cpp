@@ -2,6 +2,7 @@
 // the one-way move to query routes, and what each answer becomes.
 #include "engine/app/deferred_calls.h"
 #include "engine/net/service_origin.h"
+#include "engine/ui/utf8.h"
 #include "game/main.h"
 #include "game/service_text.h"
 
@@ -91,7 +92,7 @@ std::string Main::_qw_excerpt(const std::string& text, std::size_t max_chars) {
     for (char& c : clean)
         if (c == '\n' || c == '\r') c = ' ';
     clean = trim_whitespace(clean);
-    if (utf8_length(clean) <= max_chars) return clean;
+    if (engine::utf8_length(clean) <= max_chars) return clean;
     return utf8_prefix(clean, max_chars) + "...";
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/io/file_system.h"
 #include "engine/os/os_services.h"
+#include "game/id_lists.h"
 #include "game/main.h"
 #include "game/service_text.h"
 
@@ -26,14 +27,6 @@ constexpr const char* PACK_ARCHIVE_DIR = "downloads";
 // An archive beyond these is refused whole: a pack is a few hundred pictures, never gigabytes.
 constexpr zip_int64_t MAX_ARCHIVE_ENTRIES = 4096;
 constexpr zip_uint64_t MAX_ARCHIVE_BYTES = zip_uint64_t{512} * 1024 * 1024;
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-void append_unique(std::vector<std::string>& list, const std::string& value) {
-    if (!contains(list, value)) list.push_back(value);
-}
 
 // A slug names a folder and a file: nothing that could climb out of server_packs/ or downloads/.
 bool usable_slug(const std::string& slug) {
@@ -331,7 +324,7 @@ void Main::_qw_start_next_pack_download() {
 
 void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes) {
     if (slug.empty() || bytes.empty() || !usable_slug(slug)) return;
-    const engine::FileSystem* files = _qw_player_files();
+    const engine::FileSystem* files = _player_files();
     const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
     const std::string pack_folder = _qw_downloaded_pack_folder(slug);
     const std::string archive_path = engine::join_path(archive_dir, slug + ".zip");

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/ui/text_input.h"
+
 namespace kelbix {
 
 namespace {
@@ -57,6 +59,8 @@ std::size_t skip_space(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+std::string input_text(const engine::TextInput* input) { return input ? input->text() : std::string(); }
+
 std::string trim_whitespace(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -83,13 +87,6 @@ std::string utf8_sanitized(std::string_view text) {
 
 std::string utf8_from_bytes(const std::vector<std::uint8_t>& bytes) {
     return utf8_sanitized(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-std::size_t utf8_length(std::string_view text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if (!is_continuation(static_cast<unsigned char>(c))) ++n;
-    return n;
 }
 
 std::string utf8_prefix(std::string_view text, std::size_t max_chars) {

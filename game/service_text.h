@@ -10,9 +10,16 @@
 
 #include "engine/os/os_services.h"
 
+namespace engine {
+class TextInput;
+}
+
 // Text helpers of the service client: what goes into URLs, what is read out of answers and what
 // may be shown of them.
 namespace kelbix {
+
+// The text typed into an input; empty when there is none.
+std::string input_text(const engine::TextInput* input);
 
 // Without leading and trailing ASCII whitespace.
 std::string trim_whitespace(std::string_view text);
@@ -20,8 +27,6 @@ std::string trim_whitespace(std::string_view text);
 // The bytes as UTF-8 text; every byte that does not start a well-formed sequence becomes U+FFFD.
 std::string utf8_from_bytes(const std::vector<std::uint8_t>& bytes);
 std::string utf8_sanitized(std::string_view text);
-// Characters (code points) of valid UTF-8 text.
-std::size_t utf8_length(std::string_view text);
 // The first `max_chars` characters of valid UTF-8 text.
 std::string utf8_prefix(std::string_view text, std::size_t max_chars);
 
