@@ -72,8 +72,8 @@ void Button::pointer_released(const PointerEvent&, bool inside) {
 }
 
 bool Button::key_event(const KeyEvent& e) {
-    if (e.key != Key::Enter) return false;
-    if (e.pressed) press();
+    if (e.key != Key::Enter || !e.pressed) return false;
+    press();
     return true;
 }
 
