@@ -370,6 +370,7 @@ ordered_json Driver::execute(const std::string& line) {
         engine::KeyEvent e;
         if (argc != 1) return fail("usage: key NAME");
         if (!parse_key_name(w[1], e)) return fail("unknown key: " + w[1]);
+        if (!host_->ui()) return fail("no interface in this run");
         // Down and up, as the window delivers a key stroke.
         e.pressed = true;
         host_->key(e);
@@ -380,6 +381,7 @@ ordered_json Driver::execute(const std::string& line) {
     if (cmd == "text") {
         const std::string text = rest_of_line(line, cmd);
         if (text.empty()) return fail("usage: text STRING");
+        if (!host_->ui()) return fail("no interface in this run");
         host_->text({text});
         return ok();
     }

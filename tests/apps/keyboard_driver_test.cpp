@@ -210,6 +210,14 @@ TEST_F(KeyboardDriver, KeyAndTextRefuseWhatTheyCannotSend) {
             EXPECT_EQ(r["error"], c.error) << c.command;
         }
     }
+
+    DriverOptions rules_only = options();
+    rules_only.no_display = true;
+    rules_only.user_dir = root + "/rules-only";
+    fs::create_directories(rules_only.user_dir);
+    Driver bare(rules_only);
+    for (const char* command : {"key Tab", "text a"})
+        EXPECT_EQ(bare.execute(command)["error"], "no interface in this run") << command;
 }
 
 }  // namespace
