@@ -6,6 +6,7 @@
 #include "engine/ui/hbox.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/scroll_list.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/utf8.h"
 #include "engine/ui/vbox.h"
@@ -133,5 +134,61 @@ void BM_HudDrawOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HudDrawOnly);
+
+// A Gallery screen with an unlimited gallery: rows of a caption and two buttons in a scrolling
+// list on a screen Escape closes, over the HUD. One Tab walks the screen's controls and, going
+// below the fold, scrolls; the relayout that follows costs what a wheel step costs and takes
+// most of the time. A key press should stay under 2 ms with 5,000 rows.
+void BM_TabThroughLongScreen(benchmark::State& state) {
+    FixedAdvanceMeasurer measurer;
+    engine::UiRoot ui(measurer);
+    build_hud(ui);
+    auto* screen = ui.root().emplace_child<engine::Panel>("ContentMenu");
+    screen->set_full_rect(12);
+    ui.set_cancel_handler(*screen, [screen] { screen->set_visible(false); });
+    auto* list = screen->emplace_child<engine::ScrollList>();
+    list->set_full_rect(16);
+    auto* column = list->emplace_child<engine::VBox>();
+    column->set_spacing(10);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        auto* row = column->emplace_child<engine::HBox>();
+        row->set_spacing(10);
+        row->emplace_child<engine::Label>("image_" + std::to_string(i) + ".png")->set_h_expand(true);
+        row->emplace_child<engine::Button>("View");
+        row->emplace_child<engine::Button>("Remove");
+    }
+    ui.layout({1080, 1920});
+    for (auto _ : state) {
+        ui.handle_key({engine::Key::Tab, true, false});
+        benchmark::DoNotOptimize(ui.focused());
+    }
+}
+BENCHMARK(BM_TabThroughLongScreen)->Arg(100)->Arg(5000);
+
+// The usual frame with a screen open and a control focused: drawing asks which screen is on
+// top for the focus ring.
+void BM_HudDrawWithFocusedScreen(benchmark::State& state) {
+    FixedAdvanceMeasurer measurer;
+    engine::UiRoot ui(measurer);
+    build_hud(ui);
+    auto* screen = ui.root().emplace_child<engine::Panel>("ContentMenu");
+    screen->set_full_rect(12);
+    ui.set_cancel_handler(*screen, [screen] { screen->set_visible(false); });
+    auto* preview = ui.root().emplace_child<engine::Panel>("ImagePreview");
+    preview->set_full_rect(8);
+    preview->set_visible(false);
+    ui.set_cancel_handler(*preview, [preview] { preview->set_visible(false); });
+    screen->emplace_child<engine::Button>("Close")->set_offsets(0, 0, 400, 50);
+    ui.layout({1080, 1920});
+    ui.handle_key({engine::Key::Tab, true, false});
+    engine::DrawList list;
+    for (auto _ : state) {
+        ui.layout({1080, 1920});
+        list.clear();
+        ui.draw(list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+}
+BENCHMARK(BM_HudDrawWithFocusedScreen);
 
 }  // namespace

@@ -72,9 +72,12 @@ void Main::_show_register_menu(const std::string& prefill_email, const std::stri
 
     // The inputs live as long as this row: a rebuild frees them together, at the end of the frame.
     engine::HBox* actions = _add_menu_button_row(*content_menu_vbox, "RegisterActions");
-    _add_small_menu_button(actions, "Create", [this, display_name, email, password, confirm, birthday] {
+    engine::Button* create = _add_small_menu_button(actions, "Create", [this, display_name, email, password, confirm,
+                                                                       birthday] {
         _qw_register_from_register_fields(display_name, email, password, confirm, birthday);
     });
+    // Enter in the last field registers.
+    if (create) create->set_default(true);
     _add_small_menu_button(actions, "Back", [this] { _show_account_menu(); });
 }
 
@@ -129,7 +132,10 @@ void Main::_add_qw_sign_in_form() {
 
     // The inputs live as long as this row: a rebuild frees them together, at the end of the frame.
     engine::HBox* actions = _add_menu_button_row(*content_menu_vbox, "SignInActions");
-    _add_small_menu_button(actions, "Sign In", [this, email, password] { _qw_login_from_fields(email, password); });
+    engine::Button* sign_in =
+        _add_small_menu_button(actions, "Sign In", [this, email, password] { _qw_login_from_fields(email, password); });
+    // Enter in the password field signs in.
+    if (sign_in) sign_in->set_default(true);
     _add_small_menu_button(actions, "Create Account",
                            [this, email, password] { _qw_show_register_menu_prefill(email, password); });
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_list.h"
+#include "engine/ui/ui_root.h"
 #include "engine/ui/vbox.h"
 #include "game/main.h"
 
@@ -92,6 +93,8 @@ void Main::_build_content_menu_panel() {
     content_menu_vbox->set_filter(engine::PointerFilter::Pass);
 
     _add_menu_close_button(*column, [this] { _close_content_menu(); });
+    // Escape closes it as its Close does, once no preview lies over it.
+    if (platform_.ui) platform_.ui->set_cancel_handler(*content_menu_panel, [this] { _close_content_menu(); });
 }
 
 void Main::_build_image_preview_panel() {
@@ -121,6 +124,7 @@ void Main::_build_image_preview_panel() {
     image_preview_texture->set_filter(engine::PointerFilter::Pass);
 
     _add_menu_close_button(*column, [this] { _close_image_preview(); });
+    if (platform_.ui) platform_.ui->set_cancel_handler(*image_preview_panel, [this] { _close_image_preview(); });
 }
 
 void Main::_open_content_menu(const std::string& title) {

@@ -69,10 +69,11 @@ ordered_json fail(const std::string& error) { return {{"ok", false}, {"error", e
 ordered_json ok() { return {{"ok", true}}; }
 
 // The visible interface as a tree: each control with its type, name, text, rect and whether it
-// is disabled, children nested under their parent.
+// is disabled, children nested under their parent; the focused control says so.
 ordered_json ui_tree_json(engine::UiRoot& ui) {
     ordered_json root;
     std::vector<ordered_json*> stack;
+    const engine::Control* focused = ui.focused();
     ui.visit([&](const engine::UiNodeInfo& info) {
         ordered_json node = {{"type", info.type},
                              {"name", info.name},
@@ -80,6 +81,7 @@ ordered_json ui_tree_json(engine::UiRoot& ui) {
                              {"rect", ordered_json::array({info.rect.x, info.rect.y, info.rect.w, info.rect.h})},
                              {"disabled", info.disabled}};
         if (!info.placeholder.empty()) node["placeholder"] = info.placeholder;
+        if (focused != nullptr && info.control == focused) node["focused"] = true;
         const auto depth = static_cast<std::size_t>(info.depth);
         if (depth == 0) {
             root = std::move(node);
@@ -93,6 +95,31 @@ ordered_json ui_tree_json(engine::UiRoot& ui) {
         stack.push_back(&children.back());
     });
     return root;
+}
+
+// A key as the window names it, "Shift+" before it for the key with Shift held.
+bool parse_key_name(std::string name, engine::KeyEvent& out) {
+    using engine::Key;
+    struct Named {
+        const char* name;
+        Key key;
+    };
+    static constexpr Named KEYS[] = {
+        {"Tab", Key::Tab},           {"Return", Key::Enter},   {"Enter", Key::Enter},
+        {"Escape", Key::Escape},     {"Backspace", Key::Backspace}, {"Delete", Key::Delete},
+        {"Left", Key::Left},         {"Right", Key::Right},    {"Home", Key::Home},
+        {"End", Key::End},
+    };
+    const std::string shift = "Shift+";
+    out.shift = name.rfind(shift, 0) == 0;
+    if (out.shift) name.erase(0, shift.size());
+    for (const Named& k : KEYS) {
+        if (name == k.name) {
+            out.key = k.key;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Ids and levels arrive as 64-bit numbers; anything beyond int is outside every list anyway.
@@ -337,6 +364,25 @@ ordered_json Driver::execute(const std::string& line) {
         });
         if (!input) return fail("no visible input for: " + rest);
         input->set_text(rest.size() > best ? rest.substr(best + 1) : std::string());
+        return ok();
+    }
+    if (cmd == "key") {
+        engine::KeyEvent e;
+        if (argc != 1) return fail("usage: key NAME");
+        if (!parse_key_name(w[1], e)) return fail("unknown key: " + w[1]);
+        if (!host_->ui()) return fail("no interface in this run");
+        // Down and up, as the window delivers a key stroke.
+        e.pressed = true;
+        host_->key(e);
+        e.pressed = false;
+        host_->key(e);
+        return ok();
+    }
+    if (cmd == "text") {
+        const std::string text = rest_of_line(line, cmd);
+        if (text.empty()) return fail("usage: text STRING");
+        if (!host_->ui()) return fail("no interface in this run");
+        host_->text({text});
         return ok();
     }
     if (cmd == "ui") {

@@ -48,7 +48,10 @@ void GameHost::attach(engine::AppHooks& hooks) {
         if (scene_) main_->_on_pointer_event(e);
     };
     hooks.on_key = [this](const engine::KeyEvent& e) {
-        if (ui_) ui_->handle_key(e);
+        if (!ui_) return;
+        // Tab scrolls the focus into view, which needs the layout of the current view size.
+        main_->_layout_ui();
+        ui_->handle_key(e);
     };
     hooks.on_text = [this](const engine::TextEvent& e) {
         if (ui_) ui_->handle_text(e);

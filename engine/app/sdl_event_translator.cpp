@@ -92,7 +92,8 @@ bool SdlEventTranslator::translate(const SDL_Event& event, std::vector<PlatformE
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            out.emplace_back(KeyEvent{key_of(event.key.keysym.sym), event.type == SDL_KEYDOWN});
+            out.emplace_back(KeyEvent{key_of(event.key.keysym.sym), event.type == SDL_KEYDOWN,
+                                      (event.key.keysym.mod & KMOD_SHIFT) != 0});
             return true;
         case SDL_TEXTINPUT:
             out.emplace_back(std::in_place_type<TextEvent>, TextEvent{event.text.text});

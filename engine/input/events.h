@@ -42,7 +42,8 @@ enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Tab, Escape, 
 
 struct KeyEvent {
     Key key = Key::Other;
-    bool pressed = true;
+    bool pressed = true;  // false for the release
+    bool shift = false;   // Shift+Tab walks the focus backwards
 };
 
 // Text typed or composed (UTF-8), as the platform's text input delivers it.

@@ -57,13 +57,24 @@ void Button::draw_self(const DrawContext& ctx) const {
     ctx.rect(r, looks_[index(s)]);
     ctx.text({r.x + (r.w - text_w_) * 0.5f, r.y + (r.h - line_h_) * 0.5f}, text_, font_px_,
              s == ButtonState::Disabled ? disabled_text_color_ : text_color_);
+    draw_focus_ring(ctx, looks_[index(s)].radius);
 }
 
-void Button::pointer_released(const PointerEvent&, bool inside) {
-    if (!inside || disabled() || !on_pressed_) return;
+void Button::press() {
+    if (disabled() || !on_pressed_) return;
     // A copy: the handler may free this button or give it a new handler.
     auto callback = on_pressed_;
     callback();
+}
+
+void Button::pointer_released(const PointerEvent&, bool inside) {
+    if (inside) press();
+}
+
+bool Button::key_event(const KeyEvent& e) {
+    if (e.key != Key::Enter || !e.pressed) return false;
+    press();
+    return true;
 }
 
 }  // namespace engine

@@ -15,8 +15,9 @@ namespace engine {
 
 enum class ButtonState : std::uint8_t { Normal, Hovered, Pressed, Disabled };
 
-// A one-line text button. It fires on a release inside itself that follows a press on it; a
-// disabled button still catches the pointer but never fires.
+// A one-line text button. It fires on a release inside itself that follows a press on it, and
+// on Enter while it has the focus (Tab gives it the focus, a press does not); a disabled button
+// still catches the pointer but never fires.
 class Button : public Control {
 public:
     explicit Button(std::string text = {}, std::string name = {});
@@ -40,6 +41,13 @@ public:
     void set_disabled_text_color(glm::vec4 color) { disabled_text_color_ = color; }
 
     void set_on_pressed(std::function<void()> callback) { on_pressed_ = std::move(callback); }
+    // Fires as a click would; nothing when disabled.
+    void press();
+
+    // The form's main button: Enter in the form's last input presses it. The form is the
+    // nearest ancestor of the input that holds a default button.
+    bool is_default() const { return default_; }
+    void set_default(bool is_default) { default_ = is_default; }
 
 protected:
     float content_min_width(const LayoutContext& ctx) override;
@@ -47,6 +55,9 @@ protected:
     void on_arranged(const LayoutContext& ctx) override;
     void draw_self(const DrawContext& ctx) const override;
     void pointer_released(const PointerEvent& e, bool inside) override;
+    bool focusable() const override { return !disabled(); }
+    bool focus_on_press() const override { return false; }
+    bool key_event(const KeyEvent& e) override;
 
 private:
     static std::size_t index(ButtonState s) { return static_cast<std::size_t>(s); }
@@ -59,6 +70,7 @@ private:
     glm::vec4 text_color_{1.0f};
     glm::vec4 disabled_text_color_{1.0f, 1.0f, 1.0f, 0.5f};
     std::function<void()> on_pressed_;
+    bool default_ = false;
 
     // From the last layout, so that drawing needs no measuring.
     float text_w_ = 0.0f;

@@ -19,6 +19,9 @@ float grow_start(float start, float end, float min, Grow grow) {
     return start;
 }
 
+// Amber: it stands out against the blue borders and dark panels the game uses everywhere.
+constexpr StyleBox FOCUS_RING{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, {1.0f, 0.78f, 0.28f, 1.0f}, 3.0f};
+
 }  // namespace
 
 Control::Control(std::string name)
@@ -210,6 +213,13 @@ void Control::draw_tree(DrawContext ctx) const {
     if (children_.empty()) return;
     if (clips_children()) ctx.narrow_clip(rect_);
     for (const auto& c : children_) c->draw_tree(ctx);
+}
+
+void Control::draw_focus_ring(const DrawContext& ctx, float radius) const {
+    if (ctx.focused != this) return;
+    StyleBox ring = FOCUS_RING;
+    ring.radius = radius;
+    ctx.rect(rect_, ring);
 }
 
 Control* Control::hit_test(glm::vec2 p, const UiTransform& parent, bool clipped,

@@ -170,6 +170,9 @@ protected:
     Rect anchored_rect(const LayoutContext& ctx, Control& child) const;
 
     virtual void draw_self(const DrawContext&) const {}
+    // The accent border that marks the focused control, over its own border; `radius` should
+    // follow its look's corners. Nothing unless this control has the focus.
+    void draw_focus_ring(const DrawContext& ctx, float radius) const;
     // Scroll lists clip their children, in drawing and in hit testing.
     virtual bool clips_children() const { return false; }
 
@@ -184,7 +187,11 @@ protected:
     virtual void begin_drag(glm::vec2 /*from*/) {}
     virtual bool wheel(const PointerEvent&) { return false; }
 
+    // Whether the focus may rest here: Tab stops here, keys and typed text come here. A
+    // disabled control should say no.
     virtual bool focusable() const { return false; }
+    // Whether a press gives it the focus; buttons say no, so a clicked button shows no ring.
+    virtual bool focus_on_press() const { return focusable(); }
     virtual bool wants_text_input() const { return false; }
     virtual void focus_changed(bool /*focused*/) {}
     virtual bool key_event(const KeyEvent&) { return false; }

@@ -87,6 +87,7 @@ void TextInput::draw_self(const DrawContext& ctx) const {
     if (text_.empty()) {
         inside.text({inner.x, y}, placeholder_, font_px_, placeholder_color_);
         if (focused) inside.rect({inner.x, y, CARET_WIDTH, line_h}, {font_color_, 0.0f, {}, 0.0f});
+        draw_focus_ring(ctx, looks_[index(state)].radius);
         return;
     }
     const std::string shown = display_text();
@@ -102,6 +103,7 @@ void TextInput::draw_self(const DrawContext& ctx) const {
         inside.rect({inner.x + caret_x - shift, y, CARET_WIDTH, line_h},
                     {font_color_, 0.0f, {}, 0.0f});
     }
+    draw_focus_ring(ctx, looks_[index(state)].radius);
 }
 
 bool TextInput::key_event(const KeyEvent& e) {
@@ -125,13 +127,14 @@ bool TextInput::key_event(const KeyEvent& e) {
         case Key::Right: caret_ = utf8_next(text_, caret_); return true;
         case Key::Home: caret_ = 0; return true;
         case Key::End: caret_ = text_.size(); return true;
-        case Key::Enter:
-            if (on_submit_) {
-                auto callback = on_submit_;  // may free this field
-                const std::string value = text_;
-                callback(value);
-            }
+        case Key::Enter: {
+            // Without a handler of its own the form has it (next field or default button).
+            if (!on_submit_) return false;
+            auto callback = on_submit_;  // may free this field
+            const std::string value = text_;
+            callback(value);
             return true;
+        }
         case Key::Tab:
         case Key::Escape:
         case Key::Other: return false;

@@ -48,7 +48,8 @@ public:
     glm::vec4 placeholder_color() const { return placeholder_color_; }
     void set_placeholder_color(glm::vec4 color) { placeholder_color_ = color; }
 
-    // Enter while focused.
+    // Enter while focused. Without one, Enter goes to the form: the next field, or the
+    // default button after the last field.
     void set_on_submit(std::function<void(const std::string&)> callback) {
         on_submit_ = std::move(callback);
     }

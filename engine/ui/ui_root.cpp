@@ -1,8 +1,10 @@
 #include "engine/ui/ui_root.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/ui/button.h"
+#include "engine/ui/scroll_list.h"
 #include "engine/ui/text_input.h"
 
 namespace engine {
@@ -62,7 +64,54 @@ Control* UiRoot::captured() const { return capture_active_ ? usable(capture_) : 
 
 Control* UiRoot::focused() const {
     Control* c = usable(focus_);
-    return c != nullptr && c->focusable() ? c : nullptr;
+    if (c == nullptr || !c->focusable()) return nullptr;
+    const Control* screen = top_screen();
+    return screen == nullptr || is_within(*c, *screen) ? c : nullptr;
+}
+
+bool UiRoot::is_within(const Control& c, const Control& area) {
+    for (const Control* a = &c; a != nullptr; a = a->parent_) {
+        if (a == &area) return true;
+    }
+    return false;
+}
+
+bool UiRoot::draws_after(const Control& a, const Control& b) {
+    // Root first: the two paths part below their deepest common ancestor.
+    auto path_of = [](const Control& c) {
+        std::vector<const Control*> path;
+        for (const Control* p = &c; p != nullptr; p = p->parent_) path.push_back(p);
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    const std::vector<const Control*> pa = path_of(a);
+    const std::vector<const Control*> pb = path_of(b);
+    std::size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == 0 || i == pa.size()) return false;  // other trees, or `a` holds `b`
+    if (i == pb.size()) return true;             // `b` holds `a`: children draw over parents
+    for (const auto& child : pa[i - 1]->children_) {
+        if (child.get() == pa[i]) return false;
+        if (child.get() == pb[i]) return true;
+    }
+    return false;
+}
+
+void UiRoot::set_cancel_handler(Control& screen, std::function<void()> on_cancel) {
+    std::erase_if(cancel_handlers_, [&screen](const CancelHandler& h) {
+        const Control* c = h.screen.get();
+        return c == nullptr || c == &screen;
+    });
+    cancel_handlers_.push_back({ControlHandle(&screen), std::move(on_cancel)});
+}
+
+Control* UiRoot::top_screen() const {
+    Control* top = nullptr;
+    for (const CancelHandler& h : cancel_handlers_) {
+        Control* c = usable(h.screen);
+        if (c != nullptr && (top == nullptr || draws_after(*c, *top))) top = c;
+    }
+    return top;
 }
 
 void UiRoot::set_focus(Control* control) {
@@ -148,7 +197,7 @@ bool UiRoot::on_press(const PointerEvent& e) {
             if (!capture_touch_) hover_ = target;
         }
         // A press anywhere else takes the focus away, which hides the on-screen keyboard.
-        set_focus(c);
+        set_focus(c != nullptr && c->focus_on_press() ? c : nullptr);
     }
     for (const ControlHandle& h : observers) {
         if (const Control* o = usable(h)) o->notify_pointer(e);
@@ -204,8 +253,109 @@ bool UiRoot::on_release(const PointerEvent& e) {
 }
 
 bool UiRoot::handle_key(const KeyEvent& e) {
+    ensure_layout();
     Control* c = focused();
-    return c != nullptr && c->key_event(e);
+    if (c != nullptr && c->key_event(e)) return true;
+    // Only presses move things; a key repeat arrives as another press.
+    if (!e.pressed) return false;
+    switch (e.key) {
+        case Key::Tab: return focus_next(e.shift);
+        case Key::Enter: return c != nullptr && submit_from(*c);
+        case Key::Escape: return cancel();
+        default: return false;
+    }
+}
+
+bool UiRoot::submit_from(Control& field) {
+    if (!field.wants_text_input()) return false;
+    // The form: the nearest ancestor holding a default button, never past the top screen.
+    Control* screen = top_screen();
+    Control* form = nullptr;
+    Button* main_button = nullptr;
+    for (Control* a = field.parent_; a != nullptr && main_button == nullptr; a = a->parent_) {
+        for (Control* f : focus_chain(*a)) {
+            auto* b = dynamic_cast<Button*>(f);
+            if (b != nullptr && b->is_default()) {
+                form = a;
+                main_button = b;
+                break;
+            }
+        }
+        if (a == screen) break;
+    }
+    Control& area = form != nullptr ? *form : screen != nullptr ? *screen : *root_;
+    const std::vector<Control*> chain = focus_chain(area);
+    auto it = std::find(chain.begin(), chain.end(), &field);
+    if (it != chain.end()) {
+        auto next = std::find_if(it + 1, chain.end(), [](const Control* f) { return f->wants_text_input(); });
+        if (next != chain.end()) {
+            set_focus(*next);
+            reveal(**next);
+            return true;
+        }
+    }
+    if (main_button == nullptr) return false;
+    main_button->press();
+    return true;
+}
+
+bool UiRoot::cancel() {
+    const Control* screen = top_screen();
+    if (screen == nullptr) return false;
+    for (const CancelHandler& h : cancel_handlers_) {
+        if (h.screen.get() != screen || !h.on_cancel) continue;
+        // A copy: the handler may register again or free the screen.
+        auto callback = h.on_cancel;
+        callback();
+        return true;
+    }
+    return false;
+}
+
+std::vector<Control*> UiRoot::focus_chain(Control& area) {
+    std::vector<Control*> chain;
+    // Fully faded controls are as good as hidden: the player cannot see where the focus went.
+    auto fn = [&chain](Control& c, int, const UiTransform&, float opacity) {
+        if (opacity > 0.0f && c.focusable()) chain.push_back(&c);
+    };
+    UiTransform t;
+    float opacity = 1.0f;
+    for (const Control* a = area.parent_; a != nullptr; a = a->parent_) opacity *= a->opacity_;
+    walk(area, 0, t, opacity, fn);
+    return chain;
+}
+
+bool UiRoot::focus_next(bool backwards) {
+    ensure_layout();
+    Control* screen = top_screen();
+    const std::vector<Control*> chain = focus_chain(screen != nullptr ? *screen : *root_);
+    if (chain.empty()) return false;
+    const std::size_t n = chain.size();
+    const auto at = std::find(chain.begin(), chain.end(), focused());
+    std::size_t i = backwards ? n - 1 : 0;
+    if (at != chain.end()) {
+        const auto k = static_cast<std::size_t>(at - chain.begin());
+        i = backwards ? (k + n - 1) % n : (k + 1) % n;
+    }
+    set_focus(chain[i]);
+    reveal(*chain[i]);
+    return true;
+}
+
+void UiRoot::reveal(const Control& c) {
+    Rect want = c.rect_;
+    for (Control* a = c.parent_; a != nullptr; a = a->parent_) {
+        auto* list = dynamic_cast<ScrollList*>(a);
+        if (list == nullptr) continue;
+        const Rect view = list->rect();
+        float delta = 0.0f;
+        if (want.y + want.h > view.y + view.h) delta = want.y + want.h - (view.y + view.h);
+        // A control taller than the view shows its top.
+        if (want.y - delta < view.y) delta = want.y - view.y;
+        list->set_scroll_offset(std::clamp(list->scroll_offset() + delta, 0.0f, list->max_scroll()));
+        // An outer list has to show this whole list.
+        want = view;
+    }
 }
 
 bool UiRoot::handle_text(const TextEvent& e) {

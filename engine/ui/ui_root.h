@@ -46,8 +46,12 @@ public:
     // top-most catching control under it, which holds the pointer until the release; moves and
     // releases are consumed only while a control holds the pointer.
     bool handle_pointer(const PointerEvent& e);
-    // To the focused control; false when there is none or it had no use for the event.
+    // To the focused control first. What it leaves, the root uses: Tab and Shift+Tab move the
+    // focus (focus_next), Enter in a field moves on to the form's next field or, after the
+    // last, presses the form's default button (Button::set_default), Escape runs the top
+    // screen's cancel handler. False when nobody had a use for the event: the game may have it.
     bool handle_key(const KeyEvent& e);
+    // To the focused control only.
     bool handle_text(const TextEvent& e);
 
     // Appends the tree's commands, back to front.
@@ -60,8 +64,22 @@ public:
     Control* hovered() const;
     Control* focused() const;
     Control* captured() const;
+    // Refuses (clearing the focus) a control that does not take it. While a screen is on top,
+    // focused() only reports a control inside it, so keys never reach what the screen covers.
     void set_focus(Control* control);
     void clear_focus() { set_focus(nullptr); }
+    // Gives the focus to the next control that takes it, or the previous one, in tree order
+    // (the order the screen reads in) among the shown controls of the top screen, or of the
+    // whole tree when no screen is shown; wraps around and scrolls the control into view.
+    // False when no control there takes the focus.
+    bool focus_next(bool backwards = false);
+
+    // Registers `screen` as one that Escape closes: while it is the top-most shown screen,
+    // Escape runs `on_cancel` (what its Close button does) and Tab keeps to its controls. A
+    // second call for the same screen replaces the handler; it ends with the screen.
+    void set_cancel_handler(Control& screen, std::function<void()> on_cancel);
+    // The registered screen drawn on top of the others that are shown, or null.
+    Control* top_screen() const;
     // While true the platform should run its text input (the on-screen keyboard on phones).
     bool wants_text_input() const;
 
@@ -82,6 +100,15 @@ private:
         for (const auto& child : c.children_) walk(*child, depth + 1, t, o, fn);
     }
     void ensure_layout();
+    // Enter in a field that had no use for it.
+    bool submit_from(Control& field);
+    bool cancel();
+    // The shown controls under `area` (itself included) that take the focus, in tree order.
+    std::vector<Control*> focus_chain(Control& area);
+    // Scrolls the lists around `c` so that it is in view.
+    void reveal(const Control& c);
+    static bool draws_after(const Control& a, const Control& b);
+    static bool is_within(const Control& c, const Control& area);
     // A control from a handle if it still lives in this tree and is shown.
     Control* usable(const ControlHandle& h) const;
     bool in_this_tree(const Control* c) const;
@@ -110,6 +137,12 @@ private:
     bool capture_inside_ = false;
     glm::vec2 press_position_{0.0f};
     std::vector<Control*> passed_;  // scratch for hit tests
+
+    struct CancelHandler {
+        ControlHandle screen;
+        std::function<void()> on_cancel;
+    };
+    std::vector<CancelHandler> cancel_handlers_;
 };
 
 }  // namespace engine

@@ -100,6 +100,30 @@ TEST_F(Input, EditingKeysWorkOnCharactersNotBytes) {
     EXPECT_EQ(submitted, std::vector<std::string>{"xa"});
 }
 
+TEST_F(Input, BackspaceTakesTheWholeCharacterBeforeTheCaret) {
+    struct Case {
+        const char* text;
+        int lefts;  // caret moves from the end before the Backspace
+        const char* after;
+        std::size_t caret;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9", 0, "a", 1},                  // two-byte é
+        {"\xE2\x82\xAC" "x", 1, "x", 0},           // three-byte € before the caret, x after it
+        {"x\xF0\x9F\x98\x80", 0, "x", 1},          // four-byte emoji
+        {"\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9", 0},  // at the start: nothing
+        {"", 0, "", 0},
+    };
+    tap(10, 10);
+    for (const Case& c : cases) {
+        email->set_text(c.text);
+        for (int i = 0; i < c.lefts; ++i) key(Key::Left);
+        EXPECT_TRUE(key(Key::Backspace)) << c.text;
+        EXPECT_EQ(email->text(), c.after) << c.text;
+        EXPECT_EQ(email->caret(), c.caret) << c.text;
+    }
+}
+
 TEST_F(Input, SecretTextIsDrawnAsBulletsAndPlaceholderWhenEmpty) {
     password->set_placeholder_color({1, 1, 1, 0.4f});
     auto drawn = texts();
