@@ -364,8 +364,9 @@ public:
     // The mark's name while marks are on; empty while they are off or for an empty box.
     std::string _screw_mark(const ScrewData& screw) const;
     std::string _slot_mark(const BoxSlot& slot) const;
-    // The screw head's face: the cross groove, or the colour's mark while marks are on.
-    void _add_screw_face(engine::Node& node, const ScrewData& screw);
+    // The screw head's face: the cross groove, or the colour's mark while marks are on, kept
+    // upright against the panel's angle.
+    void _add_screw_face(engine::Node& node, const ScrewData& screw, double part_angle_deg);
     void _refresh_screw_faces();
 
 private:
