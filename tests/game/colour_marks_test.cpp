@@ -155,7 +155,8 @@ TEST_F(ColourMarksOnBoard, SwitchingMarksRebuildsEveryScrewOnTheBoardAtOnce) {
         EXPECT_EQ(groove.mesh().size, glm::vec3(0.026f, 0.19f, 0.018f));
         EXPECT_FLOAT_EQ(groove.position().z, 0.041f);
     }
-    for (const auto& s : state_json(game)["screws"]) EXPECT_EQ(s["mark"], "");
+    const nlohmann::ordered_json off = state_json(game);
+    for (const auto& s : off["screws"]) EXPECT_EQ(s["mark"], "");
     // The faces taken off leave with the frame.
     advance(1.0 / 60.0);
     for (const ScrewData& screw : game.screws) EXPECT_EQ(screw.node->child_count(), 3u);
