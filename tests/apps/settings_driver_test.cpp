@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/driver/driver.h"
+#include "engine/render/font_library.h"
+#include "engine/render/font_text_measurer.h"
 #include "game/colour_marks.h"
 #include "tests/apps/ui_tree.h"
 #include "tests/support/temp_folder.h"
@@ -16,6 +20,7 @@ namespace kelbix {
 namespace {
 
 using nlohmann::ordered_json;
+using testing::find_ui_node;
 using testing::shown_texts;
 
 std::optional<std::string> read_file(const std::string& path) {
@@ -155,6 +160,33 @@ TEST_F(SettingsDriver, ADamagedFileGivesTheDefaultsAndIsKeptAside) {
     Driver again(options());
     EXPECT_EQ(again.execute("state")["settings"]["volume"], 90);
     EXPECT_EQ(read_file(settings_path() + ".bad"), damaged);
+}
+
+
+// The corner button stays on screen and clear of the longest title line at every view shape.
+TEST_F(SettingsDriver, SettingsButtonFitsBesideTheTitleAtEveryViewSize) {
+    std::string error;
+    const auto fonts = engine::FontLibrary::create("DejaVu Sans", &error);
+    ASSERT_TRUE(fonts) << error;
+    const engine::FontTextMeasurer measurer(*fonts);
+    Driver d(options());
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1080, 1920}, {540, 960}, {480, 1000}, {720, 1600},
+                                                              {1920, 1080}, {2400, 1080}, {800, 800}}) {
+        ASSERT_EQ(d.execute("resize " + std::to_string(w) + " " + std::to_string(h))["ok"], true);
+        const ordered_json ui = d.execute("ui")["ui"];
+        const ordered_json* button = find_ui_node(ui, "SettingsButton");
+        ASSERT_NE(button, nullptr);
+        const auto& r = (*button)["rect"];  // x, y, width, height
+        const float x = r[0], y = r[1], bw = r[2], bh = r[3];
+        EXPECT_GE(x, 0.0f) << w << "x" << h;
+        EXPECT_GE(y, 0.0f) << w << "x" << h;
+        EXPECT_LE(x + bw, static_cast<float>(w)) << w << "x" << h;
+        EXPECT_LE(y + bh, static_cast<float>(h)) << w << "x" << h;
+        const float scale = std::min(static_cast<float>(w) / 540.0f, static_cast<float>(h) / 960.0f);
+        EXPECT_GE(bw, (measurer.measure("Settings", 13.0f) + 12.0f) * scale) << w << "x" << h;
+        const float title = measurer.measure("LEVEL 200  \u2022  Moves 9999", 20.0f) * scale;
+        EXPECT_LT(static_cast<float>(w) / 2.0f + title / 2.0f, x) << w << "x" << h;
+    }
 }
 
 }  // namespace
