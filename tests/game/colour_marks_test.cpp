@@ -94,9 +94,9 @@ TEST(ColourMarks, MarksAreReliefsOnTheHeadAndNoTwoAlike) {
             }
             EXPECT_GT(front, HEAD_TOP_Z + 0.01f) << mark;
             const glm::vec3 lo = *std::min_element(c.begin(), c.end(), [](auto a, auto b) { return a.x < b.x; });
-            signature.emplace_back(static_cast<int>(piece.shape.kind), piece.shape.radial_segments, piece.shape.top_radius,
-                                   piece.shape.size.x, piece.shape.size.y, piece.position.x, piece.position.y,
-                                   lo.y, piece.head_colour);
+            signature.emplace_back(static_cast<int>(piece.shape.kind), piece.shape.radial_segments,
+                                   piece.shape.top_radius, piece.shape.size.x, piece.shape.size.y, piece.position.x,
+                                   piece.position.y, lo.y, piece.head_colour);
         }
         std::sort(signature.begin(), signature.end());
         EXPECT_TRUE(signatures.insert(signature).second) << mark;
