@@ -114,11 +114,38 @@ engine::Node* Main::_create_screw_node(ScrewData& screw, PartData& part) {
         "Head", engine::cylinder_shape(0.135f, 0.148f, 0.062f, 32), _make_material(screw.color_value, 0.0, 0.34));
     head->set_rotation_degrees({90.0f, 0.0f, 0.0f});
     node->add_child(std::move(head));
-
-    const Color mark = _text_color_for_background(screw.color_value);
-    node->add_child(_make_box_mesh("GrooveH", {0.19, 0.026, 0.018}, {0.0, 0.0, 0.04}, mark, 0.0, 0.45));
-    node->add_child(_make_box_mesh("GrooveV", {0.026, 0.19, 0.018}, {0.0, 0.0, 0.041}, mark, 0.0, 0.45));
+    _add_screw_face(*node, screw, part.angle_deg);
     return node;
+}
+
+void Main::_add_screw_face(engine::Node& node, const ScrewData& screw, double part_angle_deg) {
+    const Color mark = _text_color_for_background(screw.color_value);
+    const std::string mark_name = _screw_mark(screw);
+    if (mark_name.empty()) {
+        node.add_child(_make_box_mesh("GrooveH", {0.19, 0.026, 0.018}, {0.0, 0.0, 0.04}, mark, 0.0, 0.45));
+        node.add_child(_make_box_mesh("GrooveV", {0.026, 0.19, 0.018}, {0.0, 0.0, 0.041}, mark, 0.0, 0.45));
+        return;
+    }
+    // Turned back against the panel's angle, so every mark stands upright on the board.
+    auto* upright = node.make_child<engine::Node>("Mark");
+    upright->set_rotation_degrees({0.0f, 0.0f, -static_cast<float>(part_angle_deg)});
+    for (const MarkPiece& piece : colour_marks.pieces_for_mark(mark_name)) {
+        auto mesh = std::make_unique<engine::MeshInstance>(
+            "MarkPiece", piece.shape, _make_material(piece.head_colour ? screw.color_value : mark, 0.0, 0.45));
+        mesh->set_position(piece.position);
+        mesh->set_rotation_degrees(piece.rotation_degrees);
+        mesh->set_scale(piece.scale);
+        upright->add_child(std::move(mesh));
+    }
+}
+
+void Main::_refresh_screw_faces() {
+    for (const ScrewData& screw : screws) {
+        if (!screw.node) continue;
+        // The head is the first child; everything after it is the face.
+        while (screw.node->child_count() > 1) screw.node->child(1)->queue_free();
+        _add_screw_face(*screw.node, screw, parts[static_cast<std::size_t>(screw.part_id)].angle_deg);
+    }
 }
 
 void Main::_reset_board_pose() {

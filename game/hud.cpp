@@ -147,6 +147,16 @@ void Main::_build_ui() {
     _add_bottom_button("Gallery", &Main::_on_gallery_pressed);
     _add_bottom_button("Account", &Main::_on_account_pressed);
 
+    // In the top corner: at the narrowest view the bottom bar has no room for a seventh button.
+    auto* settings_button = root_control->emplace_child<engine::Button>("Settings", "SettingsButton");
+    settings_button->set_anchors(1.0f, 0.0f, 1.0f, 0.0f);
+    settings_button->set_offsets(-84.0f, 8.0f, -8.0f, 36.0f);
+    settings_button->set_font_px(13.0f);
+    settings_button->set_padding({6.0f, 4.0f});
+    settings_button->set_filter(engine::PointerFilter::Stop);
+    _style_action_button(*settings_button, {0.03, 0.08, 0.14, 0.86}, {0.55, 0.78, 1.0, 0.34});
+    settings_button->set_on_pressed([this] { _on_settings_pressed(); });
+
     _build_complete_panel();
     _build_content_menu_panel();
     _build_image_preview_panel();
@@ -274,7 +284,11 @@ void Main::_update_slot_ui(BoxSlot& slot) {
     panel->set_style(_make_style(fill, 18, _darker_color(slot.color_value, 0.52), 4));
     label->set_font_px(NORMAL_FONT_PX);
     label->set_font_color(fc(_text_color_for_background(slot.color_value)));
-    label->set_text(slot.color_name.empty() ? "EMPTY" : slot.color_name);
+    const std::string glyph = colour_marks.glyph_for_mark(_slot_mark(slot));
+    if (slot.color_name.empty())
+        label->set_text("EMPTY");
+    else
+        label->set_text(glyph.empty() ? slot.color_name : glyph + " " + slot.color_name);
     button->set_visible(false);
     _build_holes(slot, slot.capacity, slot.filled, slot.color_value, false);
 }

@@ -26,6 +26,7 @@ void Main::_on_startup() {
     _init_palette();
     _qw_setup();
     _load_progress();
+    _load_settings();
     _build_world();
     _build_ui();
     _start_level(current_level);

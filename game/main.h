@@ -14,10 +14,12 @@
 #include "engine/math/rng.h"
 #include "engine/net/http_client.h"
 #include "engine/render/frame.h"
+#include "game/colour_marks.h"
 #include "game/core/money.h"
 #include "game/platform.h"
 #include "game/progress_file.h"
 #include "game/records.h"
+#include "game/settings.h"
 
 namespace engine {
 class Button;
@@ -344,6 +346,28 @@ public:
     static Json _variant_to_array(const Json& value) {
         return value.is_array() ? value : Json::array();
     }
+
+    // --- Settings and colour marks ---
+    // Read once at start-up, rewritten after every change; kept beside the progress file.
+    Settings settings;
+    ColourMarks colour_marks;
+
+    void _load_settings();
+    void _save_settings();
+    // Pushes the settings to everything that shows them: the screws on the board and the boxes.
+    void _apply_settings();
+    void _on_settings_pressed();
+    void _show_settings_menu();
+    void _on_sound_toggled();
+    void _on_volume_step(int steps);
+    void _on_colour_marks_toggled();
+    // The mark's name while marks are on; empty while they are off or for an empty box.
+    std::string _screw_mark(const ScrewData& screw) const;
+    std::string _slot_mark(const BoxSlot& slot) const;
+    // The screw head's face: the cross groove, or the colour's mark while marks are on, kept
+    // upright against the panel's angle.
+    void _add_screw_face(engine::Node& node, const ScrewData& screw, double part_angle_deg);
+    void _refresh_screw_faces();
 
 private:
     // Follows every progress write, whether it succeeded or not.

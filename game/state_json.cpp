@@ -49,7 +49,8 @@ ordered_json state_json(const Main& m) {
                          {"color_name", slot.color_name},
                          {"capacity", slot.capacity},
                          {"filled", slot.filled},
-                         {"penalty", slot.penalty}});
+                         {"penalty", slot.penalty},
+                         {"mark", m._slot_mark(slot)}});
     }
     s["slots"] = slots;
 
@@ -76,7 +77,8 @@ ordered_json state_json(const Main& m) {
                               {"part_id", w.part_id},
                               {"color_name", w.color_name},
                               {"local_offset", vec(w.local_offset)},
-                              {"removed", w.removed}};
+                              {"removed", w.removed},
+                              {"mark", m._screw_mark(w)}};
         if (w.node && m.camera) {
             const glm::vec2 p = m.camera->world_to_screen(w.node->world_position(), m.platform().view_size_px);
             screw["screen"] = ordered_json::array({p.x, p.y});
@@ -110,6 +112,10 @@ ordered_json state_json(const Main& m) {
                       {"rotation", fvec(m.board_root->rotation_degrees())},
                       {"scale", fvec(m.board_root->scale())}};
     }
+
+    s["settings"] = {{"sound", m.settings.sound()},
+                     {"volume", m.settings.volume()},
+                     {"colour_marks", m.settings.colour_marks()}};
 
     // The service client; the sign-in token itself is never printed.
     s["qw_token_present"] = !m.qw_token.empty();

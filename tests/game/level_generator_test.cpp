@@ -14,8 +14,11 @@ using nlohmann::ordered_json;
 
 ordered_json level_records(Main& game) {
     const ordered_json s = state_json(game);
+    // A screw's mark follows the player's settings, not the level.
+    ordered_json screws = s["screws"];
+    for (auto& screw : screws) screw.erase("mark");
     return {{"level", game.current_level}, {"base_reward", game.base_reward}, {"parts", s["parts"]},
-            {"screws", s["screws"]}};
+            {"screws", screws}};
 }
 
 class LevelGenerator : public RulesTest {};
