@@ -18,6 +18,7 @@
 #include "game/platform.h"
 #include "game/progress_file.h"
 #include "game/records.h"
+#include "game/sound_board.h"
 
 namespace engine {
 class Button;
@@ -52,6 +53,9 @@ public:
     const engine::FileSystem* _player_files() const {
         return platform_.user_dir.empty() ? nullptr : platform_.files;
     }
+
+    // Every event of play that has a sound names it here.
+    SoundBoard sound_board;
 
     // --- Level model and generator ---
     engine::Rng rng;

@@ -199,6 +199,8 @@ bool UiRoot::on_release(const PointerEvent& e) {
         update_hover(e.position);
     }
     if (const Control* c = usable(h)) c->notify_pointer(e);
+    if (const auto* b = dynamic_cast<const Button*>(usable(h)); b && inside && !b->disabled() && on_button_activated_)
+        on_button_activated_(*b);
     if (Control* c = usable(h)) c->pointer_released(e, inside);
     return true;
 }

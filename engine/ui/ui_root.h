@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -70,6 +71,11 @@ public:
     std::vector<UiNodeInfo> inspect();
     // The top-most visible, enabled button with exactly this text, or null.
     Button* find_button(std::string_view text);
+    // Runs when a release inside an enabled button is about to fire it: the one place for what
+    // every button shares, such as its click sound.
+    void set_on_button_activated(std::function<void(const Button&)> callback) {
+        on_button_activated_ = std::move(callback);
+    }
 
 private:
     // Pre-order over shown controls with their screen transform and opacity.
@@ -110,6 +116,7 @@ private:
     bool capture_inside_ = false;
     glm::vec2 press_position_{0.0f};
     std::vector<Control*> passed_;  // scratch for hit tests
+    std::function<void(const Button&)> on_button_activated_;
 };
 
 }  // namespace engine
