@@ -10,11 +10,47 @@ namespace {
 
 // The fade that closes every layer.
 constexpr double TAIL_SECONDS = 0.004;
+// A decay is cut once it has fallen this far (-100 dB), well below the last bit of 16-bit output.
+constexpr double DECAY_FLOOR = 1e-5;
+// Entries of one turn of the sine table, read with linear interpolation (error about 1e-6).
+constexpr std::size_t SINE_STEPS = 2048;
 
 // One pole's coefficient for a cut-off frequency.
 double one_pole(double cutoff_hz, int rate) {
     return 1.0 - std::exp(-2.0 * std::numbers::pi * cutoff_hz / static_cast<double>(rate));
 }
+
+// Steps an envelope along one layer frame by frame, with no exp() per frame.
+class EnvelopeCursor {
+public:
+    EnvelopeCursor(const Envelope& e, std::size_t count, int rate)
+        : attack_frames_(e.attack > 0.0 ? e.attack * rate : 0.0),
+          fall_(e.decay > 0.0 ? std::exp(-1.0 / (e.decay * rate)) : 1.0),
+          count_(count),
+          tail_(std::min(count, static_cast<std::size_t>(TAIL_SECONDS * rate) + 1)) {}
+
+    double next() {
+        double v = 1.0;
+        if (static_cast<double>(i_) < attack_frames_) {
+            v = static_cast<double>(i_) / attack_frames_;
+        } else {
+            v = decayed_;
+            decayed_ *= fall_;
+        }
+        const std::size_t left = count_ - i_ - 1;
+        if (left < tail_) v *= static_cast<double>(left) / static_cast<double>(tail_);
+        ++i_;
+        return v;
+    }
+
+private:
+    double attack_frames_;
+    double fall_;
+    std::size_t count_;
+    std::size_t tail_;
+    std::size_t i_ = 0;
+    double decayed_ = 1.0;
+};
 
 }  // namespace
 
@@ -28,17 +64,23 @@ std::size_t ClipBuilder::frame_at(double seconds) const {
     return std::min(static_cast<std::size_t>(f), samples_.size());
 }
 
-double ClipBuilder::level(const Envelope& envelope, std::size_t i, std::size_t count) const {
-    const double t = static_cast<double>(i) / rate_;
-    double v = 1.0;
-    if (envelope.attack > 0.0 && t < envelope.attack)
-        v = t / envelope.attack;
-    else if (envelope.decay > 0.0)
-        v = std::exp(-(t - std::max(envelope.attack, 0.0)) / envelope.decay);
-    const auto tail = std::min(count, static_cast<std::size_t>(TAIL_SECONDS * rate_) + 1);
-    const std::size_t left = count - i - 1;
-    if (left < tail) v *= static_cast<double>(left) / static_cast<double>(tail);
-    return v;
+std::size_t ClipBuilder::layer_frames(double start, double length, const Envelope& envelope) const {
+    double audible = length;
+    if (envelope.decay > 0.0)
+        audible = std::min(audible, std::max(envelope.attack, 0.0) - envelope.decay * std::log(DECAY_FLOOR));
+    return frame_at(start + audible) - frame_at(start);
+}
+
+double ClipBuilder::sine(double turns) {
+    if (sine_table_.empty()) {
+        sine_table_.resize(SINE_STEPS + 1);
+        for (std::size_t i = 0; i <= SINE_STEPS; ++i)
+            sine_table_[i] = std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / SINE_STEPS);
+    }
+    const double at = turns * SINE_STEPS;
+    const auto i = std::min(static_cast<std::size_t>(at), SINE_STEPS - 1);
+    const double frac = at - static_cast<double>(i);
+    return sine_table_[i] + (sine_table_[i + 1] - sine_table_[i]) * frac;
 }
 
 double ClipBuilder::next_noise() {
@@ -52,22 +94,20 @@ double ClipBuilder::next_noise() {
 ClipBuilder& ClipBuilder::tone(Wave wave, double from_hz, double to_hz, double start, double length,
                                double gain, Envelope envelope) {
     const std::size_t first = frame_at(start);
-    const std::size_t count = frame_at(start + length) - first;
+    const std::size_t count = layer_frames(start, length, envelope);
     if (count == 0 || from_hz <= 0.0 || to_hz <= 0.0) return *this;
-    const double full = std::max(length * rate_, 1.0);
-    const double ratio = to_hz / from_hz;
+    // The pitch changes by the same factor every frame over the layer's full length.
+    const double glide = std::pow(to_hz / from_hz, 1.0 / std::max(length * rate_, 1.0));
+    double step = from_hz / rate_;  // turns per frame
     // In turns; both waves start from zero, rising.
     double phase = wave == Wave::Sine ? 0.0 : 0.25;
+    EnvelopeCursor env(envelope, count, rate_);
     for (std::size_t i = 0; i < count; ++i) {
-        double s = 0.0;
-        if (wave == Wave::Sine)
-            s = std::sin(2.0 * std::numbers::pi * phase);
-        else
-            s = 1.0 - 4.0 * std::abs(phase - 0.5);  // 0 at a quarter turn, 1 at a half
-        samples_[first + i] += static_cast<float>(gain * level(envelope, i, count) * s);
-        const double hz = from_hz * std::pow(ratio, static_cast<double>(i) / full);
-        phase += hz / rate_;
-        phase -= std::floor(phase);
+        const double s = wave == Wave::Sine ? sine(phase) : 1.0 - 4.0 * std::abs(phase - 0.5);
+        samples_[first + i] += static_cast<float>(gain * env.next() * s);
+        phase += step;
+        if (phase >= 1.0) phase -= std::floor(phase);
+        step *= glide;
     }
     return *this;
 }
@@ -75,15 +115,16 @@ ClipBuilder& ClipBuilder::tone(Wave wave, double from_hz, double to_hz, double s
 ClipBuilder& ClipBuilder::noise(double start, double length, double gain, Envelope envelope,
                                 double low_pass_hz, double high_pass_hz) {
     const std::size_t first = frame_at(start);
-    const std::size_t count = frame_at(start + length) - first;
+    const std::size_t count = layer_frames(start, length, envelope);
     const double lp = low_pass_hz > 0.0 ? one_pole(low_pass_hz, rate_) : 1.0;
     const double hp = high_pass_hz > 0.0 ? one_pole(high_pass_hz, rate_) : 0.0;
     double low = 0.0;
     double floor_part = 0.0;  // what the high-pass takes away
+    EnvelopeCursor env(envelope, count, rate_);
     for (std::size_t i = 0; i < count; ++i) {
         low += lp * (next_noise() - low);
         floor_part += hp * (low - floor_part);
-        samples_[first + i] += static_cast<float>(gain * level(envelope, i, count) * (low - floor_part));
+        samples_[first + i] += static_cast<float>(gain * env.next() * (low - floor_part));
     }
     return *this;
 }

@@ -19,7 +19,7 @@ struct Envelope {
 };
 
 // Synthesises a clip by adding layers of tones and noise into a buffer of fixed length. Cheap
-// enough to run at start-up: a second of sound costs well under a millisecond per layer.
+// enough to run at start-up: a few nanoseconds per frame of each layer.
 class ClipBuilder {
 public:
     // The noise is drawn from a generator seeded with `noise_seed`, so a clip comes out the same
@@ -44,13 +44,16 @@ public:
 
 private:
     std::size_t frame_at(double seconds) const;
-    // The envelope's level `i` frames into a layer of `count` frames.
-    double level(const Envelope& envelope, std::size_t i, std::size_t count) const;
+    // Frames of a layer within the clip, ending early where its decay has fallen out of hearing.
+    std::size_t layer_frames(double start, double length, const Envelope& envelope) const;
+    // sin(2 pi turns) for turns in [0, 1), from a table made on first use.
+    double sine(double turns);
     // Uniform in [-1, 1).
     double next_noise();
 
     int rate_;
     std::vector<float> samples_;
+    std::vector<double> sine_table_;
     std::uint32_t noise_state_;
 };
 
