@@ -77,13 +77,15 @@ engine::SoundClip make_clip(Sound sound, int rate) {
         }
         case Sound::LevelCleared: {
             // An arpeggio up the major chord, each note ringing on under the next.
-            ClipBuilder b(rate, 1.2, 67);
+            // The top note rings longest and has faded to a few percent by the end.
+            constexpr double LENGTH = 1.4;
+            ClipBuilder b(rate, LENGTH, 67);
             constexpr double NOTES[] = {523.25, 659.25, 783.99, 1046.5};
             for (int i = 0; i < 4; ++i) {
                 const double start = 0.09 * i;
-                const double decay = i == 3 ? 0.4 : 0.22;
-                b.tone(Wave::Sine, NOTES[i], NOTES[i], start, 1.2 - start, 0.5, {0.004, decay});
-                b.tone(Wave::Triangle, NOTES[i], NOTES[i], start, 1.2 - start, 0.2, {0.004, decay * 0.6});
+                const double decay = i == 3 ? 0.28 : 0.2;
+                b.tone(Wave::Sine, NOTES[i], NOTES[i], start, LENGTH - start, 0.5, {0.004, decay});
+                b.tone(Wave::Triangle, NOTES[i], NOTES[i], start, LENGTH - start, 0.2, {0.004, decay * 0.6});
             }
             return b.normalize(1.0).take();
         }
