@@ -106,6 +106,7 @@ private:
     bool layout_dirty_ = true;
     bool sweep_pending_ = false;
     std::uint64_t pass_ = 0;
+    std::function<void(const Button&)> on_button_activated_;
 
     ControlHandle hover_;
     ControlHandle focus_;
@@ -116,7 +117,6 @@ private:
     bool capture_inside_ = false;
     glm::vec2 press_position_{0.0f};
     std::vector<Control*> passed_;  // scratch for hit tests
-    std::function<void(const Button&)> on_button_activated_;
 };
 
 }  // namespace engine
