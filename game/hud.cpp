@@ -98,6 +98,7 @@ void Main::_layout_ui() {
 void Main::_build_ui() {
     engine::UiRoot* ui = platform_.ui;
     if (!ui) return;
+    ui->set_on_button_activated([this](const engine::Button&) { sound_board.play(Sound::Button); });
     ui_layer = &ui->root();
     ui_layer->set_name("UI");
     ui_layer->set_filter(engine::PointerFilter::Pass);
@@ -316,6 +317,7 @@ void Main::_build_holes(BoxSlot& slot, int count, int filled, const Color& color
 }
 
 void Main::_pulse_slot(BoxSlot& slot) {
+    sound_board.play(Sound::BoxFilled);
     engine::Control* panel = slot.panel;
     if (!panel || !platform_.tweens) return;
     panel->set_pivot({0.0f, 0.0f});

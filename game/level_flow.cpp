@@ -120,6 +120,7 @@ void Main::_complete_level() {
         "Level cleared!\nReward: +$%d\nDebt paid: -$%d\nNext level debt: $%d\nCash: $%d", base_reward,
         debt_due, debt_balance, money));
     _update_save_image_button();
+    sound_board.play(Sound::LevelCleared);
     _set_complete_panel_visible(true);
     _show_message("Reward added, full debt paid, half rolls forward.", 2.0);
 }

@@ -20,6 +20,7 @@
 #include "game/progress_file.h"
 #include "game/records.h"
 #include "game/settings.h"
+#include "game/sound_board.h"
 
 namespace engine {
 class Button;
@@ -54,6 +55,9 @@ public:
     const engine::FileSystem* _player_files() const {
         return platform_.user_dir.empty() ? nullptr : platform_.files;
     }
+
+    // Every event of play that has a sound names it here.
+    SoundBoard sound_board;
 
     // --- Level model and generator ---
     engine::Rng rng;

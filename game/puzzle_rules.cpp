@@ -134,6 +134,7 @@ void Main::_on_unlock_slot(int slot_index) {
     _assign_next_color_to_slot(slot);
     _update_slot_ui(slot);
     _update_ui();
+    sound_board.play(Sound::BoxOpened);
     _show_message(format_text("Box %d unlocked. +$%d debt.", slot.index + 1, slot.penalty), 1.9);
 }
 
@@ -154,6 +155,7 @@ void Main::_attempt_remove_screw(int screw_id) {
                                   WRONG_TAP_PENALTY),
                       1.35);
         _bump_screw(screw);
+        sound_board.play(Sound::WrongTap);
         _update_ui();
         return;
     }
@@ -171,6 +173,7 @@ void Main::_remove_screw_to_slot(ScrewData& screw, int slot_index) {
     busy = true;
     moves += 1;
     screw.removed = true;
+    sound_board.play(Sound::ScrewTaken);
     if (screw.node)
         _start_screw_flight(screw, slot_index);
     else
@@ -207,6 +210,7 @@ void Main::_update_part_after_screw_removed(int part_id) {
     if (_part_remaining_screws(part) > 0 || part.removed) return;
     part.removed = true;
     part.visible_now = false;
+    sound_board.play(Sound::PanelFall);
     if (part.node) _start_panel_fall(part);
 }
 

@@ -23,6 +23,8 @@ void Main::_save_settings() {
 }
 
 void Main::_apply_settings() {
+    sound_board.set_enabled(settings.sound());
+    sound_board.set_volume_percent(settings.volume());
     _refresh_screw_faces();
     for (auto& slot : slots) _update_slot_ui(slot);
 }

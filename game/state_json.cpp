@@ -129,6 +129,7 @@ ordered_json state_json(const Main& m) {
     s["qw_download_queue"] = m.qw_download_queue;
     s["qw_use_query_routes"] = m.qw_use_query_routes;
     const auto* recording = dynamic_cast<const engine::RecordingOsServices*>(m.platform().os);
+    s["sounds_played"] = m.sound_board.sounds_played();
     s["opened_urls"] = recording ? recording->opened_urls : std::vector<std::string>();
     return s;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/sdl_offscreen_view.h"
+#include "engine/audio/sdl_audio_device.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
@@ -160,6 +161,10 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
     sync_clock();
     os_.random_value = std::random_device{}();
     host.os = &os_;
+    if (options_.audio) {
+        audio_ = engine::SdlAudioDevice::open();
+        host.audio = audio_.get();
+    }
     if (host.display) {
         images_ = std::make_unique<engine::SdlImageDecoder>();
         host.images = images_.get();
@@ -317,6 +322,7 @@ ordered_json Driver::execute(const std::string& line) {
         if (argc != 0) return fail("usage: state");
         ordered_json r = ok();
         r.update(state_json(m));
+        m.sound_board.clear_sounds_played();
         return r;
     }
     if (cmd == "press" || cmd == "release" || cmd == "move" || cmd == "touch_press" || cmd == "touch_release" ||
@@ -435,6 +441,8 @@ bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& e
             out.no_display = true;
         } else if (a == "--render") {
             out.render = true;
+        } else if (a == "--audio") {
+            out.audio = true;
         } else if (a == "--size") {
             std::string size;
             if (!value(size)) return false;

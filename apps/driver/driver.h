@@ -15,6 +15,7 @@ class HttpClient;
 class FontTextMeasurer;
 class SdlImageDecoder;
 class SdlOffscreenView;
+class SdlAudioDevice;
 }  // namespace engine
 
 namespace kelbix {
@@ -27,6 +28,8 @@ struct DriverOptions {
     std::string ca_file;
     bool no_display = false;
     bool render = false;
+    // Opens the system's audio output (SDL_AUDIODRIVER chooses it; "disk" writes it to a file).
+    bool audio = false;
     int width = 1080;
     int height = 1920;
 };
@@ -60,6 +63,7 @@ private:
     // Both outlive the host, whose game holds on to them.
     std::unique_ptr<engine::HttpClient> http_;
     engine::RecordingOsServices os_;
+    std::unique_ptr<engine::SdlAudioDevice> audio_;
     std::unique_ptr<GameHost> host_;
     // The user folder made for a run without --user-dir; empty otherwise.
     std::string temp_user_dir_;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     if (!kelbix::parse_driver_args(argc, argv, options, error)) {
         std::cerr << "kelbix-driver: " << error << "\n"
                   << "usage: kelbix-driver [--user-dir DIR] [--content-dir DIR] [--service-origin URL]"
-                     " [--ca-file PATH] [--no-display] [--render] [--size WxH]\n"
+                     " [--ca-file PATH] [--no-display] [--render] [--audio] [--size WxH]\n"
                   << "  without --service-origin the game stays offline; the window build uses "
                   << KELBIX_SERVICE_ORIGIN << "\n";
         return 2;

@@ -26,6 +26,7 @@ GameHost::GameHost(Options options)
     platform_.os = options.os;
     platform_.images = options.images;
     main_ = std::make_unique<Main>(platform_);
+    main_->sound_board.use_device(options.audio);
     attach(runner_.hooks());
 }
 

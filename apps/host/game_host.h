@@ -34,6 +34,8 @@ public:
         engine::HttpClient* http = nullptr;
         engine::OsServices* os = nullptr;
         const engine::ImageDecoder* images = nullptr;
+        // Left null, the game plays its sounds through none; it must outlive the host.
+        engine::AudioDevice* audio = nullptr;
     };
 
     explicit GameHost(Options options);

@@ -6,6 +6,7 @@
 
 #include "apps/host/game_host.h"
 #include "engine/app/sdl_app.h"
+#include "engine/audio/sdl_audio_device.h"
 #include "engine/render/sdl_image_decoder.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/os/system_os_services.h"
@@ -37,6 +38,8 @@ int main(int, char**) {
     // Made before the host, so they outlive the game that holds on to them.
     engine::CurlHttpClient http;
     engine::SystemOsServices os;
+    // Without an audio output the game plays silently.
+    const auto audio = engine::SdlAudioDevice::open();
     kelbix::GameHost::Options options;
     options.images = &images;
     options.view_size_px = glm::vec2(app->view_size());
@@ -46,6 +49,7 @@ int main(int, char**) {
     options.service_origin = KELBIX_SERVICE_ORIGIN;
     options.http = &http;
     options.os = &os;
+    options.audio = audio.get();
     kelbix::GameHost host(options);
     host.attach(app->hooks());
     host.start();

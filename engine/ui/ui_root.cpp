@@ -248,13 +248,20 @@ bool UiRoot::on_release(const PointerEvent& e) {
         update_hover(e.position);
     }
     if (const Control* c = usable(h)) c->notify_pointer(e);
+    if (const auto* b = dynamic_cast<const Button*>(usable(h)); b && inside) notify_activated(*b);
     if (Control* c = usable(h)) c->pointer_released(e, inside);
     return true;
+}
+
+void UiRoot::notify_activated(const Button& button) const {
+    if (!button.disabled() && on_button_activated_) on_button_activated_(button);
 }
 
 bool UiRoot::handle_key(const KeyEvent& e) {
     ensure_layout();
     Control* c = focused();
+    // Enter on a focused button presses it: the same click as a pointer release.
+    if (const auto* b = dynamic_cast<const Button*>(c); b && e.key == Key::Enter && e.pressed) notify_activated(*b);
     if (c != nullptr && c->key_event(e)) return true;
     // Only presses move things; a key repeat arrives as another press.
     if (!e.pressed) return false;
@@ -295,6 +302,7 @@ bool UiRoot::submit_from(Control& field) {
         }
     }
     if (main_button == nullptr) return false;
+    notify_activated(*main_button);
     main_button->press();
     return true;
 }

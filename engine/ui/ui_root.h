@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -88,6 +89,11 @@ public:
     std::vector<UiNodeInfo> inspect();
     // The top-most visible, enabled button with exactly this text, or null.
     Button* find_button(std::string_view text);
+    // Runs when a release inside an enabled button is about to fire it: the one place for what
+    // every button shares, such as its click sound.
+    void set_on_button_activated(std::function<void(const Button&)> callback) {
+        on_button_activated_ = std::move(callback);
+    }
 
 private:
     // Pre-order over shown controls with their screen transform and opacity.
@@ -100,6 +106,8 @@ private:
         for (const auto& child : c.children_) walk(*child, depth + 1, t, o, fn);
     }
     void ensure_layout();
+    // Tells the activation hook of a press, whichever way it came: pointer or key.
+    void notify_activated(const Button& button) const;
     // Enter in a field that had no use for it.
     bool submit_from(Control& field);
     bool cancel();
@@ -127,6 +135,7 @@ private:
     bool layout_dirty_ = true;
     bool sweep_pending_ = false;
     std::uint64_t pass_ = 0;
+    std::function<void(const Button&)> on_button_activated_;
 
     ControlHandle hover_;
     ControlHandle focus_;

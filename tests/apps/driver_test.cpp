@@ -65,6 +65,8 @@ TEST(Driver, SameLevelStartedTwiceGivesIdenticalState) {
     d.execute("start 77");
     const ordered_json first = d.execute("state");
     d.execute("unlock 2");
+    // Reports the unlock's sound, which a state lists once.
+    d.execute("state");
     d.execute("next");
     d.execute("start 77");
     EXPECT_EQ(d.execute("state"), first);
