@@ -83,6 +83,8 @@ void Main::_fit_background_plane(const engine::ImageRef& texture) {
 
 void Main::_on_viewport_resized() {
     _fit_background_plane(background_material ? background_material->texture : nullptr);
+    _update_pick_radius();
+    _fit_board_to_view();
 }
 
 engine::ImageRef Main::_load_background_texture(const std::string& path) const {
