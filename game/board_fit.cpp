@@ -44,12 +44,13 @@ double BoardFit::max_scale(const std::vector<glm::vec3>& points, glm::vec3 posit
     for (const glm::vec3& p : points) {
         // The point's clip position is origin + s * along for a board scale s.
         const glm::dvec4 along = clip_from_world_ * glm::dvec4(rotation * glm::dvec3(p), 0.0);
-        if (along.w < 0.0) scale = std::min(scale, (MIN_CLIP_W - origin.w) / along.w);
+        if (along.w < 0.0) scale = std::min(scale, (MIN_CLIP_W - origin.w) / along.w * EDGE_SAFETY);
         for (const glm::dvec4& u : edges) {
             const double at_origin = glm::dot(u, origin);
             const double rate = glm::dot(u, along);
             if (at_origin > 0.0 || rate <= 0.0) continue;
-            scale = std::min(scale, -at_origin / rate * EDGE_SAFETY);
+            const double limit = -at_origin / rate;
+            if (limit < scale) scale = limit * EDGE_SAFETY;
         }
     }
     return std::max(scale, 0.0);
