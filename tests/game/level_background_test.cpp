@@ -2,6 +2,7 @@
 // the choice of image per level, the fallback colours, and the picture as the renderer draws it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,49 @@ TEST_F(LevelBackground, FitShowsTheWholeImageAsLargeAsTheViewAllows) {
     game._fit_background_plane(engine::Image::make(0, 0, {}));
     EXPECT_NEAR(plane_size().x, 4.1274f, 1e-3f);
     EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+}
+
+// Beside a picture narrower than the view, a darkened enlargement of it fills the view from
+// behind, so a landscape screen shows no flat strips; the picture itself stays whole.
+TEST_F(LevelBackground, BackdropFillsTheViewBesideANarrowPicture) {
+    game._build_world();
+    ASSERT_EQ(game.background_mesh->child_count(), 1u);
+    const auto& backdrop = static_cast<const engine::MeshInstance&>(*game.background_mesh->child(0));
+    EXPECT_EQ(backdrop.mesh().kind, engine::MeshKind::Quad);
+    EXPECT_TRUE(backdrop.material().unshaded);
+    EXPECT_LT(backdrop.position().z, 0.0f);  // behind the picture
+    struct Case {
+        glm::vec2 view;
+        int image_w, image_h;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1080, 1920, true},  {{2520, 1080}, 1024, 1024, true}, {{1920, 1080}, 1024, 1024, true},
+        {{1080, 1920}, 600, 1200, true},   {{1080, 1920}, 1024, 1024, false}, {{1080, 1920}, 1080, 1920, false},
+        {{1920, 1080}, 4096, 1024, false}, {{1920, 1080}, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << " image " << c.image_w << "x"
+                                          << c.image_h);
+        platform.view_size_px = c.view;
+        engine::ImageRef texture;
+        if (c.image_w > 0)
+            texture = engine::Image::make(c.image_w, c.image_h,
+                                          std::vector<std::uint8_t>(static_cast<std::size_t>(c.image_w * c.image_h * 4)));
+        game._fit_background_plane(texture);
+        EXPECT_EQ(backdrop.visible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(backdrop.material().texture, texture);
+        // The picture touches the top and the bottom of the view: nothing shrinks it further.
+        EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+        // The backdrop covers the whole view at its own depth, with the image's aspect.
+        const float depth = 12.0f - backdrop.position().z;
+        const float visible_h = 2.0f * depth * std::tan(17.0f * 3.14159265f / 180.0f);
+        const glm::vec2 size(backdrop.mesh().size);
+        EXPECT_GE(size.x, visible_h * c.view.x / c.view.y - 1e-3f);
+        EXPECT_GE(size.y, visible_h - 1e-3f);
+        EXPECT_NEAR(size.x / size.y, static_cast<float>(c.image_w) / static_cast<float>(c.image_h), 1e-3f);
+    }
 }
 
 TEST_F(LevelBackground, FallbackColoursRepeatEveryHundredLevels) {
