@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "apps/host/game_host.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/euler.h"
 #include "engine/ui/hbox.h"
 #include "game/state_json.h"
 #include "tests/support/fixed_measurer.h"
@@ -48,21 +51,30 @@ protected:
         return {margin, top, view().x - margin, game().bottom_row->screen_rect().y};
     }
 
-    // Screws whose centres lie outside the area, as the board stands.
-    int screws_outside(const ScreenArea& a) {
+    // Screws whose centres lie outside the area with the board at `scale` and otherwise as it
+    // stands; the matrices are taken once, as the renderer takes them.
+    int screws_outside_at_scale(const ScreenArea& a, float scale) {
+        const engine::Node& board = *game().board_root;
+        const glm::mat4 to_clip = game().camera->projection_for_viewport(view()) * game().camera->view_matrix() *
+                                  board.parent()->world_transform() * glm::translate(glm::mat4(1.0f), board.position()) *
+                                  glm::mat4(engine::rotation_from_degrees(board.rotation_degrees())) *
+                                  glm::scale(glm::mat4(1.0f), glm::vec3(scale));
+        int outside = 0;
+        for (const auto& s : game().screws) {
+            const glm::vec4 clip = to_clip * glm::vec4(s.node->position(), 1.0f);
+            const glm::dvec2 p((clip.x / clip.w * 0.5 + 0.5) * view().x, (0.5 - clip.y / clip.w * 0.5) * view().y);
+            if (!(clip.w > 0.0f && p.x >= a.left && p.x <= a.right && p.y > a.top && p.y < a.bottom)) ++outside;
+        }
+        return outside;
+    }
+    int screws_outside(const ScreenArea& a) { return screws_outside_at_scale(a, game().board_root->scale().x); }
+    // The same count from the scene's own world positions.
+    int scene_screws_outside(const ScreenArea& a) {
         int outside = 0;
         for (const auto& s : game().screws) {
             const glm::dvec2 p = project(s.node->world_position());
             if (!(p.x >= a.left && p.x <= a.right && p.y > a.top && p.y < a.bottom)) ++outside;
         }
-        return outside;
-    }
-
-    int screws_outside_at_scale(const ScreenArea& a, float scale) {
-        const glm::vec3 kept = game().board_root->scale();
-        game().board_root->set_scale(glm::vec3(scale));
-        const int outside = screws_outside(a);
-        game().board_root->set_scale(kept);
         return outside;
     }
 
@@ -88,6 +100,9 @@ TEST_F(BoardFitTest, EveryLevelStartsWithAllScrewsInViewAtEveryShape) {
             const float scale = game().board_root->scale().x;
             EXPECT_EQ(game().board_root->scale(), glm::vec3(scale));
             ASSERT_EQ(screws_outside(a), 0);
+            if (i == 0) {
+                ASSERT_EQ(scene_screws_outside(a), 0);
+            }
             if (screws_outside_at_scale(a, written) == 0) {
                 ASSERT_EQ(scale, written);
             } else {

@@ -181,13 +181,15 @@ TEST_F(BoardInput, TapOnBareWoodOfASmallWindowTakesNothing) {
         SCOPED_TRACE(level);
         game._start_level(level, true);
         for (auto& slot : game.slots) slot.color_name = "none";  // any take would be a wrong tap
+        std::vector<glm::dvec2> centres;
+        for (const auto& s : game.screws) centres.push_back(screen_of(s.id));
         int taps = 0;
-        for (const auto& s : game.screws) {
+        for (const glm::dvec2 centre : centres) {
             for (const glm::dvec2 dir : {glm::dvec2(1, 0), glm::dvec2(-1, 0), glm::dvec2(0, 1), glm::dvec2(0, -1)}) {
-                const glm::dvec2 p = screen_of(s.id) + dir * 40.0;
+                const glm::dvec2 p = centre + dir * 40.0;
                 bool clear = true;
-                for (const auto& o : game.screws)
-                    if (glm::length(screen_of(o.id) - p) < 40.0 - 1e-6) clear = false;
+                for (const glm::dvec2 o : centres)
+                    if (glm::length(o - p) < 40.0 - 1e-6) clear = false;
                 if (!clear) continue;
                 ++taps;
                 send(PointerKind::TouchPress, p);
