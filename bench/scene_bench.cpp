@@ -10,6 +10,7 @@
 #include "engine/scene/mesh_instance.h"
 #include "engine/scene/point_light.h"
 #include "engine/scene/scene.h"
+#include "game/main.h"
 
 namespace {
 
@@ -94,5 +95,27 @@ void BM_BuildFrame(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(frame.items.size());
 }
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMicrosecond);
+
+// A window dragged between a portrait and a landscape size with the largest level on the board:
+// each size change refits the board to the view (480 screws) and the background plane.
+void BM_RefitLargestLevelOnResize(benchmark::State& state) {
+    engine::Scene scene;
+    kelbix::Platform platform;
+    platform.scene = &scene;
+    platform.view_size_px = {1080.0f, 2340.0f};
+    kelbix::Main game(platform);
+    game._init_palette();
+    game._build_world();
+    game._start_level(200, true);
+    const glm::vec2 sizes[] = {{1080.0f, 2340.0f}, {2340.0f, 1080.0f}};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        platform.view_size_px = sizes[++i % 2];
+        game._on_viewport_resized();
+        benchmark::DoNotOptimize(game.board_root->scale());
+    }
+    state.counters["screws"] = static_cast<double>(game.screws.size());
+}
+BENCHMARK(BM_RefitLargestLevelOnResize)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

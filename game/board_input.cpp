@@ -50,6 +50,14 @@ void Main::_on_pointer_event(const engine::PointerEvent& event) {
     }
 }
 
+void Main::_update_pick_radius() {
+    // A finger covers the same share of the screen on every phone, so the radius follows the
+    // view's shorter side.
+    const glm::vec2 view = platform_.view_size_px;
+    const double shorter = std::max(0.0f, std::min(view.x, view.y));
+    pick_radius_px = PICK_RADIUS_AT_1080_PX * shorter / 1080.0;
+}
+
 void Main::_rotate_board_from_drag(glm::dvec2 relative) {
     if (!board_root) return;
     glm::vec3 r = board_root->rotation_degrees();

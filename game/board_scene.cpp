@@ -11,6 +11,8 @@
 #include "engine/scene/mesh_instance.h"
 #include "engine/scene/point_light.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/hbox.h"
+#include "game/board_fit.h"
 #include "game/main.h"
 
 namespace kelbix {
@@ -23,6 +25,37 @@ glm::vec4 fc(const Color& c) { return glm::vec4(c); }
 constexpr double FLIGHT_SECONDS = 0.42;
 constexpr double FALL_SECONDS = 0.32;
 constexpr double POP_IN_SECONDS = 0.22;
+
+// Screw centres keep this share of the view's shorter side clear of the view's left and right
+// edges; above and below, the box panels and the bottom bar are the edges.
+constexpr double BOARD_EDGE_MARGIN = 0.015;
+// Without an interface: the HUD's layout of 540 x 960 pixels, scaled to the view, with the
+// box row down to 184 and the bottom bar up from 62 above the bottom; four boxes across.
+constexpr double LAYOUT_WIDTH = 540.0;
+constexpr double LAYOUT_HEIGHT = 960.0;
+constexpr double LAYOUT_BOX_ROW_TOP = 66.0;
+constexpr double LAYOUT_BOX_ROW_BOTTOM = 184.0;
+constexpr double LAYOUT_BOX_ROW_SIDE = 10.0;
+constexpr double LAYOUT_BOX_SPACING = 8.0;
+constexpr double LAYOUT_BOTTOM_BAR_HEIGHT = 62.0;
+constexpr int BOX_COUNT = 4;
+// The board's pose at every level start.
+constexpr glm::vec3 BOARD_START_POSITION{0.0f, -0.62f, 0.18f};
+constexpr glm::vec3 BOARD_START_ROTATION{0.0f, -10.0f, 0.0f};
+
+double layout_scale(glm::dvec2 view) {
+    return std::max(0.25, std::min(view.x / LAYOUT_WIDTH, view.y / LAYOUT_HEIGHT));
+}
+
+// A control's rectangle on the screen without its own scale, so a box's pulse moves nothing.
+engine::Rect resting_screen_rect(const engine::Control& control) {
+    const engine::Control* parent = control.parent();
+    return parent ? parent->screen_transform().apply(control.rect()) : control.rect();
+}
+
+bool laid_out(const engine::Control* control) {
+    return control && !control->is_queued_for_free() && control->rect().w > 0.0f && control->rect().h > 0.0f;
+}
 
 }  // namespace
 
@@ -45,6 +78,7 @@ void Main::_build_world() {
     auto* fill = world_root->make_child<engine::PointLight>("SoftFill", 1.08f, 12.0f);
     fill->set_position({2.2f, 2.4f, 4.4f});
 
+    _update_pick_radius();
     _scan_background_images();
     _create_background_plane();
 
@@ -81,9 +115,65 @@ Color Main::_text_color_for_background(const Color& color) {
     return brightness > 0.62 ? Color{0.08, 0.08, 0.1, 1.0} : Color{1.0, 1.0, 1.0, 1.0};
 }
 
-Vector Main::_slot_world_target(int slot_index) {
-    static constexpr double XS[4] = {-2.05, -0.7, 0.7, 2.05};
-    return {XS[std::clamp(slot_index, 0, 3)], 2.72, 1.3};
+glm::dvec2 Main::_slot_screen_center(int slot_index) const {
+    const int index = std::clamp(slot_index, 0, BOX_COUNT - 1);
+    for (const auto& slot : slots) {
+        if (slot.index == index && laid_out(slot.panel)) {
+            const glm::vec2 c = resting_screen_rect(*slot.panel).center();
+            return {c.x, c.y};
+        }
+    }
+    const glm::dvec2 view(platform_.view_size_px);
+    const double k = layout_scale(view);
+    const double side = LAYOUT_BOX_ROW_SIDE * k;
+    const double spacing = LAYOUT_BOX_SPACING * k;
+    const double width = (view.x - 2.0 * side - (BOX_COUNT - 1) * spacing) / BOX_COUNT;
+    return {side + index * (width + spacing) + width * 0.5, (LAYOUT_BOX_ROW_TOP + LAYOUT_BOX_ROW_BOTTOM) * 0.5 * k};
+}
+
+Vector Main::_slot_world_target(int slot_index, const Vector& from) const {
+    if (!camera) return from;
+    const glm::vec2 view = platform_.view_size_px;
+    const glm::vec3 world = fv(from);
+    const glm::dvec2 screen = _slot_screen_center(slot_index);
+    return Vector(camera->screen_to_world(glm::vec2(screen), camera->view_depth(world), view));
+}
+
+ScreenArea Main::_board_view_area() const {
+    const glm::dvec2 view(platform_.view_size_px);
+    const double k = layout_scale(view);
+    double top = LAYOUT_BOX_ROW_BOTTOM * k;
+    double bottom = view.y - LAYOUT_BOTTOM_BAR_HEIGHT * k;
+    if (laid_out(box_row)) {
+        bool any_panel = false;
+        double lowest = 0.0;
+        for (const auto& slot : slots) {
+            if (!laid_out(slot.panel)) continue;
+            const engine::Rect r = resting_screen_rect(*slot.panel);
+            lowest = any_panel ? std::max(lowest, static_cast<double>(r.y + r.h)) : r.y + r.h;
+            any_panel = true;
+        }
+        const engine::Rect row = resting_screen_rect(*box_row);
+        top = any_panel ? lowest : row.y + row.h;
+    }
+    if (laid_out(bottom_row)) bottom = resting_screen_rect(*bottom_row).y;
+    const double margin = BOARD_EDGE_MARGIN * std::min(view.x, view.y);
+    return {margin, top, view.x - margin, bottom};
+}
+
+void Main::_fit_board_to_view() {
+    if (!board_root || !camera) return;
+    // The box panels of this level must be placed before their edge can be read.
+    _layout_ui();
+    std::vector<glm::vec3> points;
+    points.reserve(screws.size());
+    for (const auto& screw : screws)
+        if (screw.node) points.push_back(screw.node->position());
+    // Fitted at the level's starting pose, so a turned board keeps its size across a resize.
+    const BoardFit fit(*camera, platform_.view_size_px);
+    const double scale = fit.max_scale(points, BOARD_START_POSITION, BOARD_START_ROTATION, _board_view_area(),
+                                       _board_fit_scale(current_level));
+    _set_board_scale(scale);
 }
 
 engine::Node* Main::_create_part_node(PartData& part) {
@@ -150,8 +240,8 @@ void Main::_refresh_screw_faces() {
 
 void Main::_reset_board_pose() {
     if (!board_root) return;
-    board_root->set_rotation_degrees({0.0f, -10.0f, 0.0f});
-    board_root->set_position({0.0f, -0.62f, 0.18f});
+    board_root->set_rotation_degrees(BOARD_START_ROTATION);
+    board_root->set_position(BOARD_START_POSITION);
 }
 
 void Main::_set_board_scale(double scale) {
@@ -179,7 +269,7 @@ void Main::_start_screw_flight(ScrewData& screw, int slot_index) {
         return;
     }
     using engine::EndValue;
-    const glm::vec3 target = fv(_slot_world_target(slot_index));
+    const glm::vec3 target = fv(_slot_world_target(slot_index, Vector(node->world_position())));
     engine::Tween flight(
         engine::parallel(
             engine::track(engine::node_world_position(*node), target, FLIGHT_SECONDS, engine::Ease::BackOut),
@@ -225,9 +315,11 @@ void Main::_pop_in_part(PartData& part, bool instant) {
 void Main::_bump_screw(ScrewData& screw) {
     engine::Node* node = screw.node;
     if (!node || !platform_.tweens) return;
-    const glm::vec3 start = node->scale();
-    platform_.tweens->start(engine::sequence(engine::track(engine::node_scale(*node), start * 1.22f, 0.08),
-                                             engine::track(engine::node_scale(*node), start, 0.1)));
+    // A screw at rest has unit scale; a bump that begins during another one must not take the
+    // enlarged scale as the size to return to.
+    const glm::vec3 rest(1.0f);
+    platform_.tweens->start(engine::sequence(engine::track(engine::node_scale(*node), rest * 1.22f, 0.08),
+                                             engine::track(engine::node_scale(*node), rest, 0.1)));
 }
 
 }  // namespace kelbix

@@ -15,6 +15,16 @@ namespace {
 
 constexpr double PLANE_DEPTH = 12.0;
 constexpr double PORTRAIT_ASPECT = 9.0 / 16.0;
+// Beside a picture narrower than the view (a portrait picture on a landscape screen) an enlarged,
+// darkened copy of it fills the view from a little further back, so the picture shows whole at
+// full height without standing in a field of flat sky.
+constexpr double BACKDROP_DEPTH_BEHIND = 0.5;
+constexpr glm::vec4 BACKDROP_TINT{0.42f, 0.45f, 0.5f, 1.0f};
+
+// The plane's only child, made with it.
+engine::MeshInstance* backdrop_of(engine::MeshInstance& plane) {
+    return plane.child_count() > 0 ? static_cast<engine::MeshInstance*>(plane.child(0)) : nullptr;
+}
 
 }  // namespace
 
@@ -29,6 +39,13 @@ void Main::_create_background_plane() {
         "LevelPhotoBackground", engine::quad_shape({8.4f, 15.0f}), std::move(material));
     background_mesh->set_position({0.0f, 0.0f, static_cast<float>(-PLANE_DEPTH)});
     background_material = &background_mesh->material();
+
+    engine::MaterialDesc backdrop_material = *background_material;
+    backdrop_material.albedo = BACKDROP_TINT;
+    auto* backdrop = background_mesh->make_child<engine::MeshInstance>(
+        "LevelPhotoBackdrop", engine::quad_shape({8.4f, 15.0f}), std::move(backdrop_material));
+    backdrop->set_position({0.0f, 0.0f, static_cast<float>(-BACKDROP_DEPTH_BEHIND)});
+    backdrop->set_visible(false);
     _fit_background_plane(nullptr);
 }
 
@@ -79,10 +96,23 @@ void Main::_fit_background_plane(const engine::ImageRef& texture) {
         width = visible_height * image_aspect;
     }
     background_mesh->mesh().size = {static_cast<float>(width), static_cast<float>(height), 0.0f};
+
+    engine::MeshInstance* backdrop = backdrop_of(*background_mesh);
+    if (!backdrop) return;
+    const bool strips_beside = image_aspect < view_aspect;
+    backdrop->set_visible(texture && strips_beside);
+    backdrop->material().texture = strips_beside ? texture : nullptr;
+    // Covers the view at its own depth: as wide as the view, the image's aspect kept.
+    const double grow = (depth + BACKDROP_DEPTH_BEHIND) / depth;
+    const double cover_width = visible_width * grow;
+    backdrop->mesh().size = {static_cast<float>(cover_width),
+                             static_cast<float>(cover_width / std::max(image_aspect, 0.01)), 0.0f};
 }
 
 void Main::_on_viewport_resized() {
     _fit_background_plane(background_material ? background_material->texture : nullptr);
+    _update_pick_radius();
+    _fit_board_to_view();
 }
 
 engine::ImageRef Main::_load_background_texture(const std::string& path) const {

@@ -49,6 +49,7 @@ void Main::_start_level(int level_num, bool force_restart) {
     _create_slots();
     _update_all_visibility(true);
     _assign_initial_boxes();
+    _fit_board_to_view();
     if (_is_level_completed(current_level) && !force_restart) {
         _show_completed_level_state();
     } else {

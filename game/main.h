@@ -14,6 +14,7 @@
 #include "engine/math/rng.h"
 #include "engine/net/http_client.h"
 #include "engine/render/frame.h"
+#include "game/board_fit.h"
 #include "game/colour_marks.h"
 #include "game/core/money.h"
 #include "game/platform.h"
@@ -147,7 +148,16 @@ public:
                                                          double metallic, double roughness) const;
     engine::MaterialDesc _make_material(const Color& color, double metallic, double roughness) const;
     static Color _text_color_for_background(const Color& color);
-    static Vector _slot_world_target(int slot_index);
+    // Where box `slot_index` shows on the screen, at the depth of the world point `from`.
+    Vector _slot_world_target(int slot_index, const Vector& from) const;
+    // The centre of a box panel on the screen, in pixels of the view.
+    glm::dvec2 _slot_screen_center(int slot_index) const;
+    // The part of the view the screws start in: below the box panels, above the bottom bar,
+    // clear of the sides.
+    ScreenArea _board_view_area() const;
+    // Shrinks the board below the level's own scale only where the view would cut screws off;
+    // after a level start and whenever the view changes size.
+    void _fit_board_to_view();
     void _hide_node_after_tween(const std::weak_ptr<const void>& alive, engine::Node* node);
     void _reset_board_pose();
     void _set_board_scale(double scale);
@@ -165,7 +175,10 @@ public:
     bool drag_started_on_screw = false;
     double drag_total = 0.0;
     double pick_radius_px = 62.0;
+    // The pick radius on a view whose shorter side is 1080 pixels; it follows the view's size.
+    static constexpr double PICK_RADIUS_AT_1080_PX = 62.0;
 
+    void _update_pick_radius();
     void _on_pointer_event(const engine::PointerEvent& event);
     void _rotate_board_from_drag(glm::dvec2 relative);
     int _pick_screw_by_screen_point(glm::dvec2 screen_point) const;

@@ -83,4 +83,17 @@ bool Camera::is_position_behind(glm::vec3 world_point) const {
     return -eye_space.z < near_;
 }
 
+float Camera::view_depth(glm::vec3 world_point) const {
+    return -(view_matrix() * glm::vec4(world_point, 1.0f)).z;
+}
+
+glm::vec3 Camera::screen_to_world(glm::vec2 screen_px, float depth, glm::vec2 viewport_px) const {
+    const float aspect = viewport_px.y > 0.0f ? viewport_px.x / viewport_px.y : 1.0f;
+    const glm::vec2 size(viewport_px.x > 0.0f ? viewport_px.x : 1.0f, viewport_px.y > 0.0f ? viewport_px.y : 1.0f);
+    const glm::vec2 ndc(screen_px.x / size.x * 2.0f - 1.0f, 1.0f - screen_px.y / size.y * 2.0f);
+    const float half_height = depth * std::tan(glm::radians(fov_degrees_) * 0.5f);
+    const glm::vec4 eye(ndc.x * half_height * aspect, ndc.y * half_height, -depth, 1.0f);
+    return glm::vec3(glm::inverse(view_matrix()) * eye);
+}
+
 }  // namespace engine

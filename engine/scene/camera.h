@@ -38,6 +38,11 @@ public:
     glm::vec2 world_to_screen(glm::vec3 world_point, glm::vec2 viewport_px) const;
     // True when the point is not in front of the near plane.
     bool is_position_behind(glm::vec3 world_point) const;
+    // How far the point lies in front of the camera along its view axis; negative behind it.
+    float view_depth(glm::vec3 world_point) const;
+    // The inverse of world_to_screen() for one depth: the world point that shows at `screen_px`
+    // and lies `depth` in front of the camera.
+    glm::vec3 screen_to_world(glm::vec2 screen_px, float depth, glm::vec2 viewport_px) const;
 
 private:
     float fov_degrees_ = 70.0f;

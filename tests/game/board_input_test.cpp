@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/game/scene_fixture.h"
 
 namespace kelbix::testing {
@@ -128,6 +130,76 @@ TEST_F(BoardInput, PickRadiusIsStrict) {
     EXPECT_EQ(game._pick_screw_by_screen_point(on_screw), id);
     EXPECT_EQ(game._pick_screw_by_screen_point(on_screw + glm::dvec2(61.9, 0)), id);
     EXPECT_EQ(game._pick_screw_by_screen_point(on_screw + glm::dvec2(0, -62.0)), -1);
+}
+
+// The radius is 62 pixels where the shorter side is 1080 and follows the view in proportion, so
+// a finger's reach covers the same share of every screen.
+TEST_F(BoardInput, PickRadiusFollowsTheView) {
+    struct Case {
+        glm::vec2 view;
+        double radius;
+    };
+    for (const Case& c : {Case{{1080, 1920}, 62.0}, Case{{540, 960}, 31.0}, Case{{1920, 1080}, 62.0},
+                          Case{{320, 480}, 18.3704}, Case{{1179, 2556}, 67.6833}}) {
+        SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y);
+        platform.view_size_px = c.view;
+        game._on_viewport_resized();
+        game._start_level(30, true);
+        const auto exposed_centres = [&] {
+            std::vector<std::pair<int, glm::dvec2>> out;
+            for (const auto& s : game.screws)
+                if (game._part_exposed(game.parts[static_cast<std::size_t>(s.part_id)])) out.emplace_back(s.id, screen_of(s.id));
+            return out;
+        }();
+        ASSERT_FALSE(exposed_centres.empty());
+        int clear_points = 0;
+        for (const auto& [sid, centre] : exposed_centres) {
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * 0.7853981633974483;
+                const glm::dvec2 dir(std::cos(a), std::sin(a));
+                // Just inside and just outside this screw's reach, where no other screw is nearer.
+                for (const double reach : {c.radius * 0.97, c.radius * 1.03}) {
+                    const glm::dvec2 p = centre + dir * reach;
+                    bool others_far = true;
+                    for (const auto& [other, o] : exposed_centres)
+                        if (other != sid && glm::length(o - p) <= reach + 1.0) others_far = false;
+                    if (!others_far) continue;
+                    ++clear_points;
+                    EXPECT_EQ(game._pick_screw_by_screen_point(p), reach < c.radius ? sid : -1);
+                }
+            }
+        }
+        EXPECT_GT(clear_points, 0);
+    }
+}
+
+// On a 540 x 960 window a tap 40 pixels from every screw centre takes nothing and costs nothing.
+TEST_F(BoardInput, TapOnBareWoodOfASmallWindowTakesNothing) {
+    platform.view_size_px = {540.0f, 960.0f};
+    game._on_viewport_resized();
+    for (int level : {1, 19, 60, 200}) {
+        SCOPED_TRACE(level);
+        game._start_level(level, true);
+        for (auto& slot : game.slots) slot.color_name = "none";  // any take would be a wrong tap
+        std::vector<glm::dvec2> centres;
+        for (const auto& s : game.screws) centres.push_back(screen_of(s.id));
+        int taps = 0;
+        for (const glm::dvec2 centre : centres) {
+            for (const glm::dvec2 dir : {glm::dvec2(1, 0), glm::dvec2(-1, 0), glm::dvec2(0, 1), glm::dvec2(0, -1)}) {
+                const glm::dvec2 p = centre + dir * 40.0;
+                bool clear = true;
+                for (const glm::dvec2 o : centres)
+                    if (glm::length(o - p) < 40.0 - 1e-6) clear = false;
+                if (!clear) continue;
+                ++taps;
+                send(PointerKind::TouchPress, p);
+                send(PointerKind::TouchRelease, p);
+            }
+        }
+        EXPECT_GT(taps, 0);
+        EXPECT_EQ(game.wrong_tap_penalty_total, 0);
+        EXPECT_EQ(game.moves, 0);
+    }
 }
 
 TEST_F(BoardInput, NearestWinsAndTheLowerIdOnATie) {

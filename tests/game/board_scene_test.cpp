@@ -41,6 +41,9 @@ TEST_F(BoardScene, WorldIsBuiltInOrderWithItsValues) {
 }
 
 TEST_F(BoardScene, PanelsAndScrewsGetTheirObjects) {
+    // Wide enough for level 200 at its own scale.
+    platform.view_size_px = {1920.0f, 1080.0f};
+    game._on_viewport_resized();
     game._start_level(200, true);
     expect_vec_near(game.board_root->scale(), glm::vec3(0.82f));
     const auto& board = *game.board_root;
@@ -111,6 +114,7 @@ TEST_F(BoardScene, FlightEndsAtTheBoxPointWhateverTheBoardPose) {
     ASSERT_EQ(game._find_matching_slot(color), 3);
     game.board_root->set_rotation_degrees({12.0f, 40.0f, 0.0f});
     game.board_root->set_scale(glm::vec3(0.7f));
+    const float depth = game.camera->view_depth(game.screws[static_cast<std::size_t>(id)].node->world_position());
     game._attempt_remove_screw(id);
     EXPECT_TRUE(game.busy);
     EXPECT_TRUE(game.screws[static_cast<std::size_t>(id)].removed);
@@ -122,7 +126,12 @@ TEST_F(BoardScene, FlightEndsAtTheBoxPointWhateverTheBoardPose) {
     EXPECT_FALSE(game.busy);
     EXPECT_GE(game.slots[3].filled + (game.slots[3].color_name != color ? 1 : 0), 1);
     const engine::Node* node = game.screws[static_cast<std::size_t>(id)].node;
-    expect_vec_near(node->world_position(), {2.05f, 2.72f, 1.3f}, 1e-3f);
+    // Without an interface the fourth box stands where the HUD puts it on a 1080 x 1920 view;
+    // the screw ends there on the screen, at the depth it started from.
+    const glm::dvec2 end = screen_of(id);
+    EXPECT_NEAR(end.x, 936.0, 0.5);
+    EXPECT_NEAR(end.y, 250.0, 0.5);
+    EXPECT_NEAR(game.camera->view_depth(node->world_position()), depth, 1e-3f);
     EXPECT_FALSE(node->visible());
 }
 
@@ -232,6 +241,34 @@ TEST_F(BoardScene, WrongTapBumpsTheScrew) {
     EXPECT_NEAR(node->scale().x, 1.22f - 0.22f * 0.5f, 1e-4f);
     advance(0.06);
     EXPECT_NEAR(node->scale().x, 1.0f, 1e-4f);
+}
+
+// Wrong taps in quick succession: each bump starts from whatever size the last one left, and
+// every one of them returns the screw to its own size.
+TEST_F(BoardScene, RepeatedBumpsReturnTheScrewToItsOwnSize) {
+    const int id = first_exposed_screw();
+    game.slots[0].color_name = game.slots[1].color_name = "Brown";
+    engine::Node* node = game.screws[static_cast<std::size_t>(id)].node;
+    for (const std::vector<double>& gaps : std::vector<std::vector<double>>{
+             {0.05}, {0.02, 0.02, 0.02}, {0.1}, {0.08, 0.05}, {0.0}}) {
+        SCOPED_TRACE(::testing::Message() << gaps.size() << " more taps after " << gaps[0] << " s");
+        float peak = 0.0f;
+        game._attempt_remove_screw(id);
+        for (double gap : gaps) {
+            for (double t = 0.0; t < gap - 1e-9; t += 1.0 / 60.0) {
+                advance(std::min(1.0 / 60.0, gap - t));
+                peak = std::max(peak, node->scale().x);
+            }
+            game._attempt_remove_screw(id);
+        }
+        for (int f = 0; f < 30; ++f) {
+            advance(1.0 / 60.0);
+            peak = std::max(peak, node->scale().x);
+        }
+        EXPECT_LE(peak, 1.22f + 1e-4f);
+        EXPECT_GT(peak, 1.2f);
+        expect_vec_near(node->scale(), glm::vec3(1.0f));
+    }
 }
 
 TEST_F(BoardScene, LevelStartDuringAFlightLeavesTheNewLevelAlone) {

@@ -2,6 +2,7 @@
 // the choice of image per level, the fallback colours, and the picture as the renderer draws it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,49 @@ TEST_F(LevelBackground, FitShowsTheWholeImageAsLargeAsTheViewAllows) {
     EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
 }
 
+// Beside a picture narrower than the view, a darkened enlargement of it fills the view from
+// behind, so a landscape screen shows no flat strips; the picture itself stays whole.
+TEST_F(LevelBackground, BackdropFillsTheViewBesideANarrowPicture) {
+    game._build_world();
+    ASSERT_EQ(game.background_mesh->child_count(), 1u);
+    const auto& backdrop = static_cast<const engine::MeshInstance&>(*game.background_mesh->child(0));
+    EXPECT_EQ(backdrop.mesh().kind, engine::MeshKind::Quad);
+    EXPECT_TRUE(backdrop.material().unshaded);
+    EXPECT_LT(backdrop.position().z, 0.0f);  // behind the picture
+    struct Case {
+        glm::vec2 view;
+        int image_w, image_h;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1080, 1920, true},  {{2520, 1080}, 1024, 1024, true}, {{1920, 1080}, 1024, 1024, true},
+        {{1080, 1920}, 600, 1200, true},   {{1080, 1920}, 1024, 1024, false}, {{1080, 1920}, 1080, 1920, false},
+        {{1920, 1080}, 4096, 1024, false}, {{1920, 1080}, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << " image " << c.image_w << "x"
+                                          << c.image_h);
+        platform.view_size_px = c.view;
+        engine::ImageRef texture;
+        if (c.image_w > 0)
+            texture = engine::Image::make(c.image_w, c.image_h,
+                                          std::vector<std::uint8_t>(static_cast<std::size_t>(c.image_w * c.image_h * 4)));
+        game._fit_background_plane(texture);
+        EXPECT_EQ(backdrop.visible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(backdrop.material().texture, texture);
+        // The picture touches the top and the bottom of the view: nothing shrinks it further.
+        EXPECT_NEAR(plane_size().y, 7.3375f, 1e-3f);
+        // The backdrop covers the whole view at its own depth, with the image's aspect.
+        const float depth = 12.0f - backdrop.position().z;
+        const float visible_h = 2.0f * depth * std::tan(17.0f * 3.14159265f / 180.0f);
+        const glm::vec2 size(backdrop.mesh().size);
+        EXPECT_GE(size.x, visible_h * c.view.x / c.view.y - 1e-3f);
+        EXPECT_GE(size.y, visible_h - 1e-3f);
+        EXPECT_NEAR(size.x / size.y, static_cast<float>(c.image_w) / static_cast<float>(c.image_h), 1e-3f);
+    }
+}
+
 TEST_F(LevelBackground, FallbackColoursRepeatEveryHundredLevels) {
     struct Case {
         int level;
@@ -300,6 +344,64 @@ TEST(LevelBackgroundRender, ImageIsDrawnUprightAndUnlit) {
             EXPECT_NEAR(got.r, p.rgb.r, 6) << p.what;
             EXPECT_NEAR(got.g, p.rgb.g, 6) << p.what;
             EXPECT_NEAR(got.b, p.rgb.b, 6) << p.what;
+        }
+    }
+    view.reset();
+}
+
+// On a landscape view the square picture stands whole at full height; beside it the darkened
+// enlargement shows the picture's own colours where flat sky would be.
+TEST(LevelBackgroundRender, LandscapeSidesShowTheDarkenedPicture) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::keep_gl_driver_loaded();
+    TempContent tree;
+    ASSERT_TRUE(tree.ok());
+    tree.write_png("q.png", *quadrant_image(64));
+
+    constexpr glm::ivec2 VIEW{480, 270};
+    std::string error;
+    auto fonts = engine::FontLibrary::create("DejaVu Sans", &error);
+    ASSERT_TRUE(fonts) << error;
+    auto view = engine::SdlOffscreenView::create(VIEW, *fonts, &error);
+    ASSERT_TRUE(view) << error;
+
+    const engine::SdlImageDecoder decoder;
+    GameHost::Options o;
+    o.view_size_px = glm::vec2(VIEW);
+    o.images = &decoder;
+    o.content_root = tree.content();
+    o.user_dir = tree.user();
+    {
+        GameHost host(o);
+        host.start();
+        Main& game = host.main();
+        for (const auto& child : game.world_root->children())
+            if (child.get() != game.camera) child->set_visible(false);
+        host.build_frame();
+        ASSERT_TRUE(view->render(host.frame_3d(), host.frame_ui()));
+        const auto pixels = view->read_pixels();
+        ASSERT_TRUE(pixels);
+        auto at = [&](int x, int y) {
+            const std::uint8_t* px = &pixels->rgba[static_cast<std::size_t>((y * pixels->width + x) * 4)];
+            return glm::ivec3(px[0], px[1], px[2]);
+        };
+        // The picture spans x 105 to 375 and the whole height; the backdrop, 480 pixels square,
+        // reaches 105 pixels above and below the view.
+        struct Probe {
+            int x, y;
+            glm::ivec3 rgb;
+            const char* what;
+        };
+        const Probe probes[] = {
+            {172, 67, {255, 0, 0}, "picture top left red"},   {307, 202, {255, 255, 255}, "picture bottom right white"},
+            {20, 60, {107, 0, 0}, "left side: darkened red"}, {460, 250, {107, 115, 128}, "right side: darkened white"},
+            {460, 20, {0, 115, 0}, "right side: darkened green"},
+        };
+        for (const auto& p : probes) {
+            const glm::ivec3 got = at(p.x, p.y);
+            EXPECT_NEAR(got.r, p.rgb.r, 8) << p.what;
+            EXPECT_NEAR(got.g, p.rgb.g, 8) << p.what;
+            EXPECT_NEAR(got.b, p.rgb.b, 8) << p.what;
         }
     }
     view.reset();

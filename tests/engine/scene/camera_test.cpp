@@ -71,6 +71,25 @@ TEST_F(BoardCamera, ProjectionMatchesTheFrameMatrices) {
     }
 }
 
+// Unprojecting a point's screen position at its own depth gives the point back, at every view
+// shape; the depth is measured along the tilted view axis, not along world z.
+TEST_F(BoardCamera, ScreenToWorldUndoesTheProjectionAtTheSameDepth) {
+    const glm::vec3 points[] = {{0.0f, -0.42f, 0.0f}, {2.05f, 2.72f, 1.3f}, {-1.7f, -1.9f, 0.64f}, {0.3f, 0.1f, -3.0f}};
+    const glm::vec2 views[] = {PORTRAIT, {1920.0f, 1080.0f}, {320.0f, 480.0f}, {1080.0f, 2520.0f}};
+    for (const glm::vec2 view : views) {
+        for (const glm::vec3 p : points) {
+            SCOPED_TRACE(testing::Message() << view.x << "x" << view.y << " (" << p.x << ", " << p.y << ", " << p.z << ")");
+            const float depth = camera->view_depth(p);
+            EXPECT_GT(depth, 0.0f);
+            expect_near(camera->screen_to_world(camera->world_to_screen(p, view), depth, view), p, 1e-4f);
+        }
+    }
+    // The look-at point lies 8.49 units ahead; the view's centre at that depth is that point.
+    EXPECT_NEAR(camera->view_depth({0.0f, -0.42f, 0.0f}), 8.4878f, 1e-3f);
+    expect_near(camera->screen_to_world(PORTRAIT * 0.5f, 8.4878f, PORTRAIT), {0.0f, -0.42f, 0.0f}, 1e-3f);
+    EXPECT_LT(camera->view_depth({0.0f, 0.38f, 9.0f}), 0.0f);
+}
+
 TEST(Camera, ProjectionPixelsByHand) {
     Camera camera;
     camera.set_fov_degrees(90.0f);
