@@ -104,6 +104,9 @@ TEST(DriverSounds, WrongTapsUnlocksAndButtonsNameTheirSounds) {
         {"unlock 2", {}},
         {"click Unlock -$200", {"button", "box_opened"}},
         {"click Packs", {"button"}},
+        // A button pressed from the keyboard clicks like one pressed by the pointer.
+        {"key Tab", {}},
+        {"key Return", {"button"}},
         {"advance 1", {}},
     };
     for (const Case& c : cases) {
@@ -141,15 +144,19 @@ std::uintmax_t size_of(const std::string& path) {
 TEST(DriverSounds, WithAudioATapIsHeardUnlessMutedOrAtZeroVolume) {
     struct Case {
         const char* what;
-        bool enabled;
+        // Pressed on the Settings screen before the tap.
+        std::vector<std::string> clicks;
         int percent;
         bool audible;
     };
+    const std::vector<std::string> down_to_10(7, "Volume \u2212");
+    std::vector<std::string> down_to_0 = down_to_10;
+    down_to_0.push_back("Volume \u2212");
     const Case cases[] = {
-        {"default volume", true, SoundBoard::DEFAULT_VOLUME_PERCENT, true},
-        {"lowest step", true, 10, true},
-        {"volume 0", true, 0, false},
-        {"muted", false, 80, false},
+        {"default volume", {}, SoundBoard::DEFAULT_VOLUME_PERCENT, true},
+        {"lowest step", down_to_10, 10, true},
+        {"volume 0", down_to_0, 0, false},
+        {"muted", {"Sound: On"}, 80, false},
     };
     constexpr std::uintmax_t BYTES_PER_SECOND = 48000 * 2 * 2;
     for (const Case& c : cases) {
@@ -157,26 +164,35 @@ TEST(DriverSounds, WithAudioATapIsHeardUnlessMutedOrAtZeroVolume) {
         const std::string file = dir.path() + "/out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        std::uintmax_t at_tap = 0;
         {
-            DriverOptions o = rules_only();
+            DriverOptions o;  // with the interface, for the Settings screen
             o.audio = true;
             Driver d(o);
-            d.main().sound_board.set_enabled(c.enabled);
-            d.main().sound_board.set_volume_percent(c.percent);
             ASSERT_EQ(d.execute("start 1")["ok"], true);
+            ASSERT_EQ(d.execute("click Settings")["ok"], true);
+            for (const std::string& text : c.clicks) ASSERT_EQ(d.execute("click " + text)["ok"], true) << text;
+            ASSERT_EQ(d.execute("click Close")["ok"], true);
+            EXPECT_EQ(d.execute("state")["settings"]["volume"], c.percent) << c.what;
+            // The disk driver writes in real time: let the buttons' clicks play out first (bounded),
+            // so only what follows the tap is judged.
+            const auto wait_for = [&](std::uintmax_t bytes) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (size_of(file) < bytes && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            wait_for(size_of(file) + BYTES_PER_SECOND / 2);
             const int id = exposed_screw(d.execute("state"), true);
             ASSERT_GE(id, 0);
+            at_tap = size_of(file);
             ASSERT_EQ(d.execute("tap " + std::to_string(id))["ok"], true);
-            // The disk driver writes in real time: wait, bounded, for half a second past the tap.
-            const std::uintmax_t at_tap = size_of(file);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (size_of(file) < at_tap + BYTES_PER_SECOND / 2 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            wait_for(at_tap + BYTES_PER_SECOND / 2);
         }
         const std::vector<std::int16_t> samples = read_samples(file);
-        ASSERT_GE(samples.size() * 2, BYTES_PER_SECOND / 2) << c.what << ": the device wrote too little";
+        ASSERT_GE(samples.size() * 2, at_tap + BYTES_PER_SECOND / 2) << c.what << ": the device wrote too little";
         int peak = 0;
-        for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        for (std::size_t i = at_tap / 2; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
         if (c.audible)
             EXPECT_GT(peak, 32767 * c.percent / 100 / 8) << c.what;
         else
