@@ -172,14 +172,16 @@ TEST_F(ContentScreens, BuiltHiddenBetweenTheHudLinesAndTheBottomBar) {
     EXPECT_EQ(game().image_preview_label->text(), "Gallery Image");
     EXPECT_EQ(game().image_preview_texture->image(), nullptr);
 
-    // Stacking: completion panel, content menu, preview, in this order on top of the HUD.
+    // Stacking: completion panel, content menu, preview, in this order on top of the HUD, and
+    // the message line over them all so that a notice is never hidden by a screen.
     const engine::Control& root = *game().root_control;
     std::vector<const engine::Control*> order;
     for (std::size_t i = 0; i < root.child_count(); ++i) order.push_back(root.child(i));
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[order.size() - 3], game().complete_panel);
-    EXPECT_EQ(order[order.size() - 2], game().content_menu_panel);
-    EXPECT_EQ(order[order.size() - 1], game().image_preview_panel);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[order.size() - 4], game().complete_panel);
+    EXPECT_EQ(order[order.size() - 3], game().content_menu_panel);
+    EXPECT_EQ(order[order.size() - 2], game().image_preview_panel);
+    EXPECT_EQ(order[order.size() - 1], game().message_label);
 
     game()._on_packs_pressed();
     game()._layout_ui();

@@ -183,8 +183,8 @@ TEST_F(Scroll, ContentIsClippedToTheView) {
         EXPECT_TRUE(c.clipped);
         EXPECT_TRUE(same_rect(c.clip, {0, 100, 300, 200}));
     }
-    // Rows wholly below the view are not recorded at all.
-    EXPECT_EQ(all_of<UiRectCmd>(drawn).size(), 2u);
+    // Rows wholly below the view are not recorded at all: two rows, then the bar's track and thumb.
+    EXPECT_EQ(all_of<UiRectCmd>(drawn).size(), 2u + 2u);
     // The pointer is clipped too: row 2 lies at 300-400, outside the view.
     EXPECT_FALSE(ui.handle_pointer(event(PointerKind::MouseButtonPress, 50, 350)));
 }
