@@ -37,10 +37,12 @@ Color darkened(const Color& c, double a) { return {c.r * (1.0 - a), c.g * (1.0 -
 // Bands behind the HUD's lines. The sky and the pictures range from black to white, so each
 // line's band is opaque enough that its text keeps a strong contrast over either: light text on
 // a dark band, dark text on a light one.
-engine::StyleBox band(const Color& fill, float radius) {
+engine::StyleBox band(const Color& fill, float radius, const Color& border = {0, 0, 0, 0}) {
     engine::StyleBox style;
     style.fill = fc(fill);
     style.radius = radius;
+    style.border = fc(border);
+    style.border_width = border.a > 0.0 ? 1.0f : 0.0f;
     return style;
 }
 const Color DARK_BAND{0.02, 0.05, 0.1, 0.72};
@@ -164,7 +166,8 @@ void Main::_build_ui() {
     message_label->set_wrap(true);
     message_label->set_font_px(17.0f);
     message_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
-    message_label->set_backing(band(DARK_BAND, 12.0f), {14.0f, 6.0f});
+    // The rim sets a notice apart from the dark screens it may lie over.
+    message_label->set_backing(band(DARK_BAND, 12.0f, {0.55, 0.78, 1.0, 0.55}), {14.0f, 6.0f});
     message_label->set_filter(engine::PointerFilter::Pass);
     message_label->set_opacity(0.0f);
     _place_message_line();
