@@ -137,10 +137,12 @@ void Main::_open_content_menu(const std::string& title) {
     content_menu_title->set_text(title);
     for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
     content_menu_panel->set_visible(true);
+    _place_message_line();
 }
 
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->set_visible(false);
+    _place_message_line();
 }
 
 void Main::_add_menu_close_button(engine::VBox& column, std::function<void()> target) {
@@ -197,10 +199,12 @@ void Main::_show_image_preview(const std::string& path) {
     image_preview_texture->set_image(std::move(image));
     image_preview_label->set_text(file_name_of(path));
     image_preview_panel->set_visible(true);
+    _place_message_line();
 }
 
 void Main::_close_image_preview() {
     if (image_preview_panel) image_preview_panel->set_visible(false);
+    _place_message_line();
 }
 
 void Main::_on_packs_pressed() { _show_packs_menu(); }

@@ -358,7 +358,6 @@ void Main::_show_message(const std::string& text, double seconds) {
     last_message_seconds = seconds;
     if (!message_label) return;
     message_label->set_text(text);
-    _place_message_line();
     if (!platform_.tweens) {
         message_label->set_opacity(1.0f);
         return;

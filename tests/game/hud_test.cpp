@@ -269,10 +269,14 @@ TEST_F(Hud, WideViewKeepsThePortraitProportionsCentred) {
 }
 
 // The message line is drawn after every screen, so a notice raised under one is seen, and it
-// moves up clear of the screen's Close button.
-TEST_F(Hud, ANoticeIsDrawnOverTheOpenScreen) {
+// moves up clear of the screen's Close button, also when the screen opens while it shows.
+class HudNotice : public Hud, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HudNotice, IsDrawnOverTheOpenScreen) {
+    const bool notice_first = GetParam();
+    if (notice_first) game()._show_message("Keep at least one pack active.", 1.8);
     game()._on_packs_pressed();
-    game()._show_message("Keep at least one pack active.", 1.8);
+    if (!notice_first) game()._show_message("Keep at least one pack active.", 1.8);
     host.advance(0.1);
     engine::DrawList list;
     game()._layout_ui();
@@ -294,7 +298,16 @@ TEST_F(Hud, ANoticeIsDrawnOverTheOpenScreen) {
     const engine::Rect line = game().message_label->screen_rect();
     EXPECT_LE(line.y + line.h, close->screen_rect().y);
     EXPECT_GE(line.y, game().content_menu_panel->screen_rect().y);
+
+    // Closed again, the line returns between the board and the bottom bar.
+    game()._close_content_menu();
+    game()._layout_ui();
+    const engine::Rect low = game().message_label->screen_rect();
+    EXPECT_GT(low.y, line.y);
+    EXPECT_LE(low.y + low.h, game().bottom_row->screen_rect().y);
 }
+
+INSTANTIATE_TEST_SUITE_P(RaisedBeforeOrAfterTheScreenOpens, HudNotice, ::testing::Bool());
 
 TEST(HudWithoutInterface, MessagesBeforeTheInterfaceDoNothing) {
     FixedMeasurer m;
