@@ -66,17 +66,26 @@ void Label::break_lines(const LayoutContext& ctx, float width) {
     for (std::string& t : texts) {
         float w = ctx.measurer.measure(t, font_px_);
         if (ellipsis_ && w > width) {
-            // Longest prefix that fits with the mark; a lone mark when nothing does.
-            std::size_t end = t.size();
-            std::string cut = MARK;
-            while (end > 0) {
-                end = utf8_prev(t, end);
+            // The longest prefix that fits with the mark, found by halving over the character
+            // boundaries (a gallery may hold many long names); a lone mark when nothing fits.
+            std::vector<std::size_t> ends;
+            for (std::size_t e = utf8_next(t, 0); e < t.size(); e = utf8_next(t, e)) ends.push_back(e);
+            auto cut_at = [&](std::size_t end) {
                 std::string candidate = t.substr(0, end);
                 while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
-                candidate += MARK;
+                return candidate + MARK;
+            };
+            std::string cut = MARK;
+            std::size_t lo = 0;
+            std::size_t hi = ends.size();
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                std::string candidate = cut_at(ends[mid]);
                 if (ctx.measurer.measure(candidate, font_px_) <= width) {
                     cut = std::move(candidate);
-                    break;
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
                 }
             }
             t = std::move(cut);
