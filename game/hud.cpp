@@ -47,6 +47,8 @@ engine::StyleBox band(const Color& fill, float radius, const Color& border = {0,
 }
 const Color DARK_BAND{0.02, 0.05, 0.1, 0.72};
 const Color LIGHT_BAND{0.93, 0.96, 1.0, 0.82};
+// A notice may lie over a screen's rows: nearly opaque, so they do not show through it.
+const Color NOTICE_BAND{0.02, 0.05, 0.1, 0.9};
 
 engine::Label* add_line(engine::Control& parent, const char* name, float top, float height, float font_px,
                         const Color& color, const Color& backing) {
@@ -167,7 +169,7 @@ void Main::_build_ui() {
     message_label->set_font_px(17.0f);
     message_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
     // The rim sets a notice apart from the dark screens it may lie over.
-    message_label->set_backing(band(DARK_BAND, 12.0f, {0.55, 0.78, 1.0, 0.55}), {14.0f, 6.0f});
+    message_label->set_backing(band(NOTICE_BAND, 12.0f, {0.55, 0.78, 1.0, 0.55}), {14.0f, 6.0f});
     message_label->set_filter(engine::PointerFilter::Pass);
     message_label->set_opacity(0.0f);
     _place_message_line();
