@@ -278,7 +278,8 @@ TEST_F(ContentScreensDriver, RectanglesHoldAndRowsKeepTheirWidthAtEveryViewShape
         Driver& d = *driver;
         const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
         const ordered_json ui = d.execute("ui")["ui"];
-        const float scale = std::min(size.width / 540.0f, size.height / 960.0f);
+        const float view_w = static_cast<float>(size.width);
+        const float scale = std::min(view_w / 540.0f, static_cast<float>(size.height) / 960.0f);
         const ordered_json* row = find_ui_node(ui, "BoxRow");
         const ordered_json* bar = find_ui_node(ui, "BottomRow");
         ASSERT_NE(row, nullptr);
@@ -286,8 +287,8 @@ TEST_F(ContentScreensDriver, RectanglesHoldAndRowsKeepTheirWidthAtEveryViewShape
         const engine::Rect r = rect_of(*row);
         const engine::Rect b = rect_of(*bar);
         // Centred, inside the view, box row at the top and bottom bar at the foot.
-        EXPECT_NEAR(r.x + r.w * 0.5f, size.width * 0.5f, 1.0f) << where;
-        EXPECT_NEAR(b.x + b.w * 0.5f, size.width * 0.5f, 1.0f) << where;
+        EXPECT_NEAR(r.x + r.w * 0.5f, view_w * 0.5f, 1.0f) << where;
+        EXPECT_NEAR(b.x + b.w * 0.5f, view_w * 0.5f, 1.0f) << where;
         EXPECT_GE(r.x, 0.0f) << where;
         EXPECT_LE(b.y + b.h, static_cast<float>(size.height)) << where;
         EXPECT_LT(r.y + r.h, b.y) << where;
