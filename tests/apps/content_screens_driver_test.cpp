@@ -13,6 +13,7 @@
 
 #include "apps/driver/driver.h"
 #include "engine/render/png_file.h"
+#include "tests/engine/render/offscreen_support.h"
 #include "tests/apps/ui_tree.h"
 #include "tests/support/temp_folder.h"
 
@@ -155,7 +156,10 @@ double text_contrast(const engine::Image& img, const engine::Rect& line) {
 // lightest a level can have behind its lines.
 class HudLegibility : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        engine::keep_gl_driver_loaded();
+    }
 
     void SetUp() override {
         ASSERT_FALSE(root.empty());
