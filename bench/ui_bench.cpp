@@ -191,4 +191,42 @@ void BM_HudDrawWithFocusedScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_HudDrawWithFocusedScreen);
 
+// A gallery screen of many rows whose long file names are cut to fit: the list lays out every
+// row and shows its scroll bar; rows below the view are skipped when drawing.
+void BM_LongListLayoutAndDraw(benchmark::State& state) {
+    FixedAdvanceMeasurer measurer;
+    engine::UiRoot ui(measurer);
+    auto* list = ui.root().emplace_child<engine::ScrollList>();
+    list->set_offsets(24, 140, 1056, 1760);
+    auto* column = list->emplace_child<engine::VBox>();
+    column->set_spacing(10);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        auto* card = column->emplace_child<engine::Panel>();
+        card->set_style(style({1, 1, 1, 0.06f}, 14, {1, 1, 1, 0.14f}, 1));
+        auto* row = card->emplace_child<engine::HBox>();
+        row->set_full_rect(10);
+        row->set_spacing(10);
+        auto* thumb = row->emplace_child<engine::Panel>();
+        thumb->set_min_size({224, 168});
+        auto* label = row->emplace_child<engine::Label>(std::string(160, 'a' + static_cast<char>(i % 26)) +
+                                                        ".png\nTap thumbnail or View to enlarge.");
+        label->set_wrap(true);
+        label->set_ellipsis(true);
+        label->set_font_px(28);
+        label->set_h_expand(true);
+        auto* view = row->emplace_child<engine::Button>("View");
+        view->set_min_size({192, 76});
+    }
+    engine::DrawList list_out;
+    for (auto _ : state) {
+        ui.invalidate_layout();
+        ui.layout({1080, 1920});
+        list_out.clear();
+        ui.draw(list_out);
+        benchmark::DoNotOptimize(list_out.commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(list_out.commands.size());
+}
+BENCHMARK(BM_LongListLayoutAndDraw)->Arg(10)->Arg(100)->Arg(1000);
+
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 
 using engine::TextAlign;
 
-const Color MENU_FILL{0.04, 0.07, 0.12, 0.96};
+// Opaque, so nothing of the HUD or the completion panel shows through a screen.
+const Color MENU_FILL{0.04, 0.07, 0.12, 1.0};
 const Color MENU_BORDER{0.55, 0.78, 1.0, 0.5};
 const Color ROW_FILL{1.0, 1.0, 1.0, 0.06};
 const Color ROW_BORDER{1.0, 1.0, 1.0, 0.14};
@@ -38,6 +39,8 @@ const Color RED_BORDER{1.0, 0.62, 0.62, 0.65};
 constexpr float ROW_BUTTON_WIDTH = 128.0f;
 constexpr float THUMB_WIDTH = 112.0f;
 constexpr float THUMB_HEIGHT = 84.0f;
+// The layout width: the view is never narrower, and the menu keeps it, centred, on wide views.
+constexpr float HALF_WIDTH = 270.0f;
 
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -50,6 +53,8 @@ engine::Label* Main::_add_menu_label(engine::Control& parent, const std::string&
                                      bool wrap) {
     auto* label = parent.emplace_child<engine::Label>(text_value);
     label->set_wrap(wrap);
+    // A file name or address without spaces cannot wrap; it ends in "…" inside its row instead.
+    label->set_ellipsis(true);
     label->set_font_px(font_px);
     label->set_font_color({0.9f, 0.95f, 1.0f, 1.0f});
     label->set_filter(engine::PointerFilter::Pass);
@@ -67,8 +72,8 @@ void Main::_build_content_menu_panel() {
     if (!root_control) return;
     // Between the cash line and the bottom bar, so both stay in sight and the bar usable.
     content_menu_panel = root_control->emplace_child<engine::Panel>("ContentMenu");
-    content_menu_panel->set_anchors(0.0f, 0.0f, 1.0f, 1.0f);
-    content_menu_panel->set_offsets(12.0f, 66.0f, -12.0f, -72.0f);
+    content_menu_panel->set_anchors(0.5f, 0.0f, 0.5f, 1.0f);
+    content_menu_panel->set_offsets(12.0f - HALF_WIDTH, 66.0f, HALF_WIDTH - 12.0f, -72.0f);
     content_menu_panel->set_style(_make_style(MENU_FILL, 22, MENU_BORDER, 2));
     content_menu_panel->set_filter(engine::PointerFilter::Stop);
     content_menu_panel->set_visible(false);
@@ -115,6 +120,7 @@ void Main::_build_image_preview_panel() {
     image_preview_label = column->emplace_child<engine::Label>("Gallery Image");
     image_preview_label->set_align(TextAlign::Center, TextAlign::Center);
     image_preview_label->set_wrap(true);
+    image_preview_label->set_ellipsis(true);
     image_preview_label->set_font_px(18.0f);
     image_preview_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
     image_preview_label->set_filter(engine::PointerFilter::Pass);
@@ -135,10 +141,12 @@ void Main::_open_content_menu(const std::string& title) {
     content_menu_title->set_text(title);
     for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
     content_menu_panel->set_visible(true);
+    _place_message_line();
 }
 
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->set_visible(false);
+    _place_message_line();
 }
 
 void Main::_add_menu_close_button(engine::VBox& column, std::function<void()> target) {
@@ -195,10 +203,12 @@ void Main::_show_image_preview(const std::string& path) {
     image_preview_texture->set_image(std::move(image));
     image_preview_label->set_text(file_name_of(path));
     image_preview_panel->set_visible(true);
+    _place_message_line();
 }
 
 void Main::_close_image_preview() {
     if (image_preview_panel) image_preview_panel->set_visible(false);
+    _place_message_line();
 }
 
 void Main::_on_packs_pressed() { _show_packs_menu(); }

@@ -22,6 +22,9 @@ using engine::TextAlign;
 
 constexpr float LAYOUT_WIDTH = 540.0f;
 constexpr float LAYOUT_HEIGHT = 960.0f;
+// The view is never narrower than the layout width, so rows and panels laid out for it keep
+// that width, centred, on a wide view instead of stretching into long thin bars.
+constexpr float HALF_WIDTH = LAYOUT_WIDTH / 2.0f;
 
 glm::vec4 fc(const Color& c) { return glm::vec4(c); }
 
@@ -31,8 +34,24 @@ Color lightened(const Color& c, double a) {
 
 Color darkened(const Color& c, double a) { return {c.r * (1.0 - a), c.g * (1.0 - a), c.b * (1.0 - a), c.a}; }
 
+// Bands behind the HUD's lines. The sky and the pictures range from black to white, so each
+// line's band is opaque enough that its text keeps a strong contrast over either: light text on
+// a dark band, dark text on a light one.
+engine::StyleBox band(const Color& fill, float radius, const Color& border = {0, 0, 0, 0}) {
+    engine::StyleBox style;
+    style.fill = fc(fill);
+    style.radius = radius;
+    style.border = fc(border);
+    style.border_width = border.a > 0.0 ? 1.0f : 0.0f;
+    return style;
+}
+const Color DARK_BAND{0.02, 0.05, 0.1, 0.72};
+const Color LIGHT_BAND{0.93, 0.96, 1.0, 0.82};
+// A notice may lie over a screen's rows: nearly opaque, so they do not show through it.
+const Color NOTICE_BAND{0.02, 0.05, 0.1, 0.9};
+
 engine::Label* add_line(engine::Control& parent, const char* name, float top, float height, float font_px,
-                        const Color& color) {
+                        const Color& color, const Color& backing) {
     auto* label = parent.emplace_child<engine::Label>("", name);
     label->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
     label->set_offsets(12.0f, top, -12.0f, top + height);
@@ -40,6 +59,7 @@ engine::Label* add_line(engine::Control& parent, const char* name, float top, fl
     label->set_font_px(font_px);
     label->set_font_color(fc(color));
     label->set_filter(engine::PointerFilter::Pass);
+    label->set_backing(band(backing, 8.0f), {10.0f, 1.0f});
     return label;
 }
 
@@ -112,33 +132,24 @@ void Main::_build_ui() {
     shadow->set_style(_make_style({0.02, 0.07, 0.12, 0.18}, 0, {0, 0, 0, 0}, 0));
     shadow->set_filter(engine::PointerFilter::Pass);
 
-    title_label = add_line(*root_control, "Title", 10.0f, 28.0f, 20.0f, {1.0, 1.0, 1.0, 1.0});
-    money_label = add_line(*root_control, "Money", 38.0f, 22.0f, 14.0f, {1.0, 0.94, 0.62, 1.0});
+    title_label = add_line(*root_control, "Title", 10.0f, 28.0f, 20.0f, {1.0, 1.0, 1.0, 1.0}, DARK_BAND);
+    money_label = add_line(*root_control, "Money", 38.0f, 22.0f, 14.0f, {1.0, 0.94, 0.62, 1.0}, DARK_BAND);
 
     box_row = root_control->emplace_child<engine::HBox>("BoxRow");
-    box_row->set_anchors(0.0f, 0.0f, 1.0f, 0.0f);
-    box_row->set_offsets(10.0f, 66.0f, -10.0f, 66.0f + 118.0f);
+    box_row->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
+    box_row->set_offsets(10.0f - HALF_WIDTH, 66.0f, HALF_WIDTH - 10.0f, 66.0f + 118.0f);
     box_row->set_spacing(8.0f);
     box_row->set_filter(engine::PointerFilter::Pass);
 
-    progress_label = add_line(*root_control, "Progress", 188.0f, 22.0f, 14.0f, {0.06, 0.12, 0.2, 1.0});
-    helper_label = add_line(*root_control, "Helper", 210.0f, 34.0f, 12.0f, {0.1, 0.18, 0.28, 1.0});
+    progress_label =
+        add_line(*root_control, "Progress", 188.0f, 22.0f, 14.0f, {0.06, 0.12, 0.2, 1.0}, LIGHT_BAND);
+    helper_label = add_line(*root_control, "Helper", 210.0f, 34.0f, 12.0f, {0.1, 0.18, 0.28, 1.0}, LIGHT_BAND);
     helper_label->set_wrap(true);
     helper_label->set_text("Tap exposed screws matching the top boxes. Clear panels to reveal inner layers.");
 
-    message_label = root_control->emplace_child<engine::Label>("", "Message");
-    message_label->set_anchors(0.0f, 1.0f, 1.0f, 1.0f);
-    message_label->set_offsets(20.0f, -150.0f, -20.0f, -76.0f);
-    message_label->set_align(TextAlign::Center, TextAlign::Center);
-    message_label->set_wrap(true);
-    message_label->set_font_px(17.0f);
-    message_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
-    message_label->set_filter(engine::PointerFilter::Pass);
-    message_label->set_opacity(0.0f);
-
     bottom_row = root_control->emplace_child<engine::HBox>("BottomRow");
-    bottom_row->set_anchors(0.0f, 1.0f, 1.0f, 1.0f);
-    bottom_row->set_offsets(8.0f, -62.0f, -8.0f, -8.0f);
+    bottom_row->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
+    bottom_row->set_offsets(8.0f - HALF_WIDTH, -62.0f, HALF_WIDTH - 8.0f, -8.0f);
     bottom_row->set_spacing(8.0f);
     bottom_row->set_filter(engine::PointerFilter::Pass);
     _add_bottom_button("\u2039 Prev", &Main::_on_level_down);
@@ -161,6 +172,18 @@ void Main::_build_ui() {
     _build_complete_panel();
     _build_content_menu_panel();
     _build_image_preview_panel();
+
+    // Made last so that a notice shows over every screen, not under the one it answers.
+    message_label = root_control->emplace_child<engine::Label>("", "Message");
+    message_label->set_align(TextAlign::Center, TextAlign::Center);
+    message_label->set_wrap(true);
+    message_label->set_font_px(17.0f);
+    message_label->set_font_color({1.0f, 1.0f, 1.0f, 1.0f});
+    // The rim sets a notice apart from the dark screens it may lie over.
+    message_label->set_backing(band(NOTICE_BAND, 12.0f, {0.55, 0.78, 1.0, 0.55}), {14.0f, 6.0f});
+    message_label->set_filter(engine::PointerFilter::Pass);
+    message_label->set_opacity(0.0f);
+    _place_message_line();
     _layout_ui();
 }
 
@@ -178,8 +201,9 @@ void Main::_build_complete_panel() {
     complete_panel = root_control->emplace_child<engine::Panel>("CompletePanel");
     // A third of the screen's height about its middle; a taller text grows it both ways without
     // pushing anything else off the screen.
-    complete_panel->set_anchors(1.0f / 12.0f, 0.5f, 11.0f / 12.0f, 0.5f);
-    complete_panel->set_offsets(0.0f, -LAYOUT_HEIGHT / 6.0f, 0.0f, LAYOUT_HEIGHT / 6.0f);
+    complete_panel->set_anchors(0.5f, 0.5f, 0.5f, 0.5f);
+    complete_panel->set_offsets(-HALF_WIDTH * 5.0f / 6.0f, -LAYOUT_HEIGHT / 6.0f, HALF_WIDTH * 5.0f / 6.0f,
+                                LAYOUT_HEIGHT / 6.0f);
     complete_panel->set_grow(engine::Grow::Both, engine::Grow::Both);
     complete_panel->set_style(_make_style({0.06, 0.09, 0.15, 0.95}, 24, {1.0, 0.9, 0.45, 0.95}, 3));
     complete_panel->set_filter(engine::PointerFilter::Stop);
@@ -334,6 +358,17 @@ void Main::_update_ui() {
         progress_label->set_text(_progress_text());
     }
     for (auto& slot : slots) _update_slot_ui(slot);
+}
+
+void Main::_place_message_line() {
+    if (!message_label) return;
+    message_label->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
+    // Between the board and the bottom bar; over a screen, just above the screen's "Close"
+    // button, so the notice covers neither that button nor the bottom bar.
+    const bool screen_shown = (content_menu_panel && content_menu_panel->visible()) ||
+                              (image_preview_panel && image_preview_panel->visible());
+    const float bottom = screen_shown ? -146.0f : -76.0f;
+    message_label->set_offsets(20.0f - HALF_WIDTH, bottom - 74.0f, HALF_WIDTH - 20.0f, bottom);
 }
 
 void Main::_show_message(const std::string& text, double seconds) {

@@ -221,6 +221,9 @@ public:
     void _pulse_slot(BoxSlot& slot);
     void _update_ui();
     void _show_message(const std::string& text, double seconds);
+    // Puts the message line where a notice is seen: over a shown screen, clear of its Close
+    // button, or below the board. Called whenever a screen shows or hides.
+    void _place_message_line();
     void _set_complete_panel_text(const std::string& text);
     void _set_complete_panel_visible(bool visible);
     // The interface is laid out at 540 x 960 and scaled to the view.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/ui/text_wrap.h"
+#include "engine/ui/utf8.h"
 
 namespace engine {
 
@@ -32,6 +33,18 @@ void Label::set_wrap(bool wrap) {
     mark_layout_dirty();
 }
 
+void Label::set_ellipsis(bool ellipsis) {
+    if (ellipsis == ellipsis_) return;
+    ellipsis_ = ellipsis;
+    lines_valid_ = false;
+    mark_layout_dirty();
+}
+
+void Label::set_backing(const StyleBox& style, glm::vec2 padding) {
+    backing_ = style;
+    backing_padding_ = padding;
+}
+
 std::vector<std::string> Label::lines() const {
     std::vector<std::string> out;
     out.reserve(lines_.size());
@@ -40,8 +53,8 @@ std::vector<std::string> Label::lines() const {
 }
 
 void Label::break_lines(const LayoutContext& ctx, float width) {
-    // Unwrapped lines do not depend on the width.
-    if (lines_valid_ && (!wrap_ || lines_width_ == width)) return;
+    // Unwrapped lines do not depend on the width, unless they are cut to it.
+    if (lines_valid_ && ((!wrap_ && !ellipsis_) || lines_width_ == width)) return;
     lines_valid_ = true;
     lines_width_ = width;
     line_h_ = ctx.measurer.line_height(font_px_);
@@ -49,14 +62,41 @@ void Label::break_lines(const LayoutContext& ctx, float width) {
                                      : wrap_        ? wrap_text(text_, width, font_px_, ctx.measurer)
                                                     : split_lines(text_);
     lines_.clear();
+    static const std::string MARK = "\u2026";
     for (std::string& t : texts) {
-        const float w = ctx.measurer.measure(t, font_px_);
+        float w = ctx.measurer.measure(t, font_px_);
+        if (ellipsis_ && w > width) {
+            // The longest prefix that fits with the mark, found by halving over the character
+            // boundaries (a gallery may hold many long names); a lone mark when nothing fits.
+            std::vector<std::size_t> ends;
+            for (std::size_t e = utf8_next(t, 0); e < t.size(); e = utf8_next(t, e)) ends.push_back(e);
+            auto cut_at = [&](std::size_t end) {
+                std::string candidate = t.substr(0, end);
+                while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
+                return candidate + MARK;
+            };
+            std::string cut = MARK;
+            std::size_t lo = 0;
+            std::size_t hi = ends.size();
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                std::string candidate = cut_at(ends[mid]);
+                if (ctx.measurer.measure(candidate, font_px_) <= width) {
+                    cut = std::move(candidate);
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            t = std::move(cut);
+            w = ctx.measurer.measure(t, font_px_);
+        }
         lines_.push_back({std::move(t), w});
     }
 }
 
 float Label::content_min_width(const LayoutContext& ctx) {
-    if (wrap_) return 0.0f;
+    if (wrap_ || ellipsis_) return 0.0f;
     break_lines(ctx, 0.0f);
     float w = 0.0f;
     for (const Line& l : lines_) w = std::max(w, l.width);
@@ -71,14 +111,39 @@ float Label::content_min_height(const LayoutContext& ctx, float width) {
 
 void Label::on_arranged(const LayoutContext& ctx) { break_lines(ctx, rect().w); }
 
+float Label::line_x(const Line& line) const {
+    const Rect& r = rect();
+    return r.x + (r.w - line.width) * align_factor(h_align_);
+}
+
+float Label::block_top() const {
+    const Rect& r = rect();
+    return r.y + (r.h - static_cast<float>(lines_.size()) * line_h_) * align_factor(v_align_);
+}
+
+Rect Label::backing_rect() const {
+    if (lines_.empty()) return {};
+    float x0 = rect().x + rect().w;
+    float x1 = rect().x;
+    for (const Line& l : lines_) {
+        x0 = std::min(x0, line_x(l));
+        x1 = std::max(x1, line_x(l) + l.width);
+    }
+    const float y0 = block_top();
+    const float h = static_cast<float>(lines_.size()) * line_h_;
+    const glm::vec2 pad = backing_padding_;
+    return {x0 - pad.x, y0 - pad.y, x1 - x0 + 2.0f * pad.x, h + 2.0f * pad.y};
+}
+
 void Label::draw_self(const DrawContext& ctx) const {
     const Rect& r = rect();
-    if (lines_.empty() || !ctx.may_show(r)) return;
-    const float block_h = static_cast<float>(lines_.size()) * line_h_;
-    float y = r.y + (r.h - block_h) * align_factor(v_align_);
-    const float fx = align_factor(h_align_);
+    if (lines_.empty()) return;
+    const Rect band = backing_rect();
+    if (ctx.may_show(band)) ctx.rect(band, backing_);
+    if (!ctx.may_show(r)) return;
+    float y = block_top();
     for (const Line& l : lines_) {
-        ctx.text({r.x + (r.w - l.width) * fx, y}, l.text, font_px_, color_);
+        ctx.text({line_x(l), y}, l.text, font_px_, color_);
         y += line_h_;
     }
 }

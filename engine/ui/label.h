@@ -6,6 +6,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/ui/control.h"
+#include "engine/ui/style_box.h"
 #include "engine/ui/text_align.h"
 
 namespace engine {
@@ -37,6 +38,20 @@ public:
         v_align_ = vertical;
     }
 
+    // A line wider than the label is cut and ends in "…" instead of running out of it. The
+    // label then asks for no width of its own. The text itself stays whole.
+    bool ellipsis() const { return ellipsis_; }
+    void set_ellipsis(bool ellipsis);
+
+    // A band drawn behind the text, hugging its lines with `padding` around them (it may reach
+    // past the label's rect by that much), so the text reads over any picture. Nothing is
+    // drawn for an empty text or a style without fill and border.
+    const StyleBox& backing() const { return backing_; }
+    glm::vec2 backing_padding() const { return backing_padding_; }
+    void set_backing(const StyleBox& style, glm::vec2 padding);
+    // Where the band lies after the last layout, in layout space; empty without text.
+    Rect backing_rect() const;
+
     // The lines of the last layout.
     std::vector<std::string> lines() const;
 
@@ -53,11 +68,17 @@ private:
     };
     // Breaks the text for `width` unless the lines at hand were made for it.
     void break_lines(const LayoutContext& ctx, float width);
+    // Left edge of a line and top of the block, for the rect at hand.
+    float line_x(const Line& line) const;
+    float block_top() const;
 
     std::string text_;
     float font_px_ = 15.0f;
     glm::vec4 color_{1.0f};
     bool wrap_ = false;
+    bool ellipsis_ = false;
+    StyleBox backing_;
+    glm::vec2 backing_padding_{0.0f};
     TextAlign h_align_ = TextAlign::Begin;
     TextAlign v_align_ = TextAlign::Begin;
 

@@ -339,6 +339,56 @@ TEST_F(AccountScreens, TypedSignInGoesOutThroughTheChannel) {
     EXPECT_EQ(rows()[0], "Bob | Signed in as bob@example.com");
 }
 
+// Whatever the answer to a sign-in, its notice is drawn over the account screen that is still
+// shown, inside the menu and clear of its Close button, while the notice holds.
+TEST_F(AccountScreens, SignInAnswersAreSeenOverTheAccountScreen) {
+    const struct {
+        int status;
+        const char* body;
+    } answers[] = {
+        {401, R"({"ok":false,"error":"Invalid email or password"})"},
+        {200, R"({"ok":true,"token":"T","user":{"email":"bob@example.com","display_name":"Bob"}})"},
+    };
+    connect();
+    for (const auto& a : answers) {
+        host.advance(3.0);  // earlier notices are gone
+        click("Account");
+        type_into(input("Email"), "bob@example.com");
+        type_into(input("Password"), "hunter 22");
+        click("Sign In");
+        ASSERT_EQ(game().qw_pending_request, "login");
+        http.answer(a.status, a.body);
+        host.run_frame(0.0);
+        host.advance(0.1);
+        ASSERT_TRUE(menu_shown());
+        const engine::Label& line = *game().message_label;
+        EXPECT_FALSE(line.text().empty()) << a.status;
+        EXPECT_EQ(line.text(), game().last_message);
+        EXPECT_FLOAT_EQ(line.opacity(), 1.0f) << a.status;
+
+        engine::DrawList list;
+        game()._layout_ui();
+        host.ui()->draw(list);
+        const engine::Rect menu = game().content_menu_panel->screen_rect();
+        int menu_at = -1;
+        int notice_at = -1;
+        for (std::size_t i = 0; i < list.commands.size(); ++i) {
+            if (const auto* r = std::get_if<engine::UiRectCmd>(&list.commands[i].item);
+                r && menu_at < 0 && r->rect.y == menu.y && r->rect.h == menu.h)
+                menu_at = static_cast<int>(i);
+            if (const auto* t = std::get_if<engine::UiTextCmd>(&list.commands[i].item);
+                t && line.text().starts_with(t->text))
+                notice_at = static_cast<int>(i);
+        }
+        ASSERT_GE(menu_at, 0);
+        EXPECT_GT(notice_at, menu_at) << a.status;
+        const engine::Rect r = line.screen_rect();
+        EXPECT_GE(r.y, menu.y);
+        EXPECT_LE(r.y + r.h, host.ui()->find_button("Close")->screen_rect().y);
+    }
+    EXPECT_EQ(game().qw_token, "T");
+}
+
 TEST_F(AccountScreens, RegisterScreenTakesTheFormAndBackReturns) {
     connect();
     click("Account");

@@ -172,14 +172,16 @@ TEST_F(ContentScreens, BuiltHiddenBetweenTheHudLinesAndTheBottomBar) {
     EXPECT_EQ(game().image_preview_label->text(), "Gallery Image");
     EXPECT_EQ(game().image_preview_texture->image(), nullptr);
 
-    // Stacking: completion panel, content menu, preview, in this order on top of the HUD.
+    // Stacking: completion panel, content menu, preview, in this order on top of the HUD, and
+    // the message line over them all so that a notice is never hidden by a screen.
     const engine::Control& root = *game().root_control;
     std::vector<const engine::Control*> order;
     for (std::size_t i = 0; i < root.child_count(); ++i) order.push_back(root.child(i));
-    ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(order[order.size() - 3], game().complete_panel);
-    EXPECT_EQ(order[order.size() - 2], game().content_menu_panel);
-    EXPECT_EQ(order[order.size() - 1], game().image_preview_panel);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[order.size() - 4], game().complete_panel);
+    EXPECT_EQ(order[order.size() - 3], game().content_menu_panel);
+    EXPECT_EQ(order[order.size() - 2], game().image_preview_panel);
+    EXPECT_EQ(order[order.size() - 1], game().message_label);
 
     game()._on_packs_pressed();
     game()._layout_ui();
@@ -318,6 +320,45 @@ TEST_F(ContentScreens, GalleryScreenRowsSlotsAndRemove) {
     EXPECT_EQ(game().saved_gallery_paths, std::vector<std::string>{tree.image("default/broken.png")});
     EXPECT_EQ(rows(), (std::vector<std::string>{GALLERY_INFO, "Saved 1 / 10009 slots \u2022 Discovered 3 images",
                                                OFFERS, shown[4]}));
+}
+
+// A name with no space to break at ends in "…" inside its row; a list longer than the menu shows
+// its scroll bar, and rows leave the bar its room. On a wide view the menu keeps its width.
+TEST_F(ContentScreens, LongNamesStayInsideTheirRowsAndALongListShowsItScrolls) {
+    const std::string long_name = std::string(120, 'x') + ".png";
+    click("Packs");
+    EXPECT_FALSE(game().content_menu_scroll->shows_bar());  // the packs fit
+    for (int i = 0; i < 12; ++i) game().saved_gallery_paths.push_back(tree.image("default/" + long_name));
+    game().gallery_slots = 9999;
+    click("Gallery");
+    game()._layout_ui();
+    const engine::ScrollList& list = *game().content_menu_scroll;
+    EXPECT_TRUE(list.shows_bar());
+    const engine::Rect thumb = list.bar_thumb_rect();
+    EXPECT_GT(thumb.h, 0.0f);
+    EXPECT_LT(thumb.h, list.rect().h);
+    const std::vector<engine::Control*> gallery = rows_named("GalleryRow");
+    ASSERT_EQ(gallery.size(), 12u);
+    for (engine::Control* row : gallery) {
+        const engine::Rect card = row->rect();
+        EXPECT_LE(card.x + card.w, list.bar_track_rect().x);
+        auto* label = dynamic_cast<engine::Label*>(row->child(0)->child(1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), long_name + "\nTap thumbnail or View to enlarge.");
+        ASSERT_FALSE(label->lines().empty());
+        EXPECT_TRUE(label->lines()[0].ends_with("\u2026"));
+        for (const std::string& line : label->lines())
+            EXPECT_LE(measurer.measure(line, label->font_px()), label->rect().w) << line;
+        EXPECT_LE(label->rect().x + label->rect().w, card.x + card.w);
+    }
+
+    const float portrait_width = game().content_menu_panel->rect().w;
+    host.resize({1920.0f, 1080.0f});
+    game()._layout_ui();
+    const engine::Rect menu = game().content_menu_panel->rect();
+    const float layout_width = 1920.0f / game()._ui_scale();
+    EXPECT_FLOAT_EQ(menu.w, portrait_width);
+    EXPECT_NEAR(menu.x + menu.w * 0.5f, layout_width * 0.5f, 0.5f);
 }
 
 TEST_F(ContentScreens, PreviewOpensOverTheGalleryAndCloseReturnsToIt) {

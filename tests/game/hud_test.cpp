@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "apps/host/game_host.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
@@ -213,6 +217,97 @@ TEST_F(Hud, BoxPulseScalesAboutTheTopLeft) {
     host.advance(0.1);
     EXPECT_NEAR(panel(0).scale().x, 1.0f, 1e-4f);
 }
+
+double relative_luminance(glm::vec3 c) {
+    auto lin = [](float s) { return s <= 0.04045f ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// Each line's text against its band laid over the worst picture behind it, black or white: the
+// band's own alpha decides what of the picture still comes through.
+TEST_F(Hud, EveryLineReadsOverABlackAndAWhitePicture) {
+    game()._show_message("notice", 1.0);
+    const std::vector<std::pair<const char*, const engine::Label*>> lines = {
+        {"title", game().title_label},       {"money", game().money_label},
+        {"progress", game().progress_label}, {"hint", game().helper_label},
+        {"message", game().message_label},
+    };
+    for (const auto& [what, label] : lines) {
+        const engine::StyleBox& band = label->backing();
+        const glm::vec3 text(label->font_color());
+        for (float behind : {0.0f, 1.0f}) {
+            const glm::vec3 seen = glm::vec3(band.fill) * band.fill.a + glm::vec3(behind) * (1.0f - band.fill.a);
+            const double a = relative_luminance(text);
+            const double b = relative_luminance(seen);
+            EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << what << " over " << behind;
+        }
+    }
+}
+
+// On a wide view the box row, the bottom bar, the completion panel and the message line keep
+// their portrait widths, centred; the lines stay within the view.
+TEST_F(Hud, WideViewKeepsThePortraitProportionsCentred) {
+    game()._set_complete_panel_visible(true);
+    auto widths = [&] {
+        game()._layout_ui();
+        return std::vector<engine::Rect>{panel(0).rect(), game().box_row->rect(), game().bottom_row->rect(),
+                                         game().bottom_row->child(0)->rect(), game().complete_panel->rect(),
+                                         game().message_label->rect()};
+    };
+    const std::vector<engine::Rect> portrait = widths();
+    for (glm::vec2 view : {glm::vec2{1920.0f, 1080.0f}, glm::vec2{2400.0f, 1080.0f}, glm::vec2{1080.0f, 2340.0f}}) {
+        host.resize(view);
+        const std::vector<engine::Rect> now = widths();
+        const float layout_width = view.x / game()._ui_scale();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_FLOAT_EQ(now[i].w, portrait[i].w) << i << " at " << view.x;
+            EXPECT_FLOAT_EQ(now[i].h, portrait[i].h) << i << " at " << view.x;
+        }
+        for (std::size_t i : {1u, 2u, 4u, 5u})
+            EXPECT_NEAR(now[i].x + now[i].w * 0.5f, layout_width * 0.5f, 0.5f) << i << " at " << view.x;
+    }
+}
+
+// The message line is drawn after every screen, so a notice raised under one is seen, and it
+// moves up clear of the screen's Close button, also when the screen opens while it shows.
+class HudNotice : public Hud, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HudNotice, IsDrawnOverTheOpenScreen) {
+    const bool notice_first = GetParam();
+    if (notice_first) game()._show_message("Keep at least one pack active.", 1.8);
+    game()._on_packs_pressed();
+    if (!notice_first) game()._show_message("Keep at least one pack active.", 1.8);
+    host.advance(0.1);
+    engine::DrawList list;
+    game()._layout_ui();
+    host.ui()->draw(list);
+    int menu_at = -1;
+    int notice_at = -1;
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        if (const auto* r = std::get_if<engine::UiRectCmd>(&list.commands[i].item);
+            r && menu_at < 0 && r->rect.y == game().content_menu_panel->screen_rect().y)
+            menu_at = static_cast<int>(i);
+        if (const auto* t = std::get_if<engine::UiTextCmd>(&list.commands[i].item);
+            t && t->text == "Keep at least one pack active.")
+            notice_at = static_cast<int>(i);
+    }
+    ASSERT_GE(menu_at, 0);
+    EXPECT_GT(notice_at, menu_at);
+    const engine::Button* close = host.ui()->find_button("Close");
+    ASSERT_NE(close, nullptr);
+    const engine::Rect line = game().message_label->screen_rect();
+    EXPECT_LE(line.y + line.h, close->screen_rect().y);
+    EXPECT_GE(line.y, game().content_menu_panel->screen_rect().y);
+
+    // Closed again, the line returns between the board and the bottom bar.
+    game()._close_content_menu();
+    game()._layout_ui();
+    const engine::Rect low = game().message_label->screen_rect();
+    EXPECT_GT(low.y, line.y);
+    EXPECT_LE(low.y + low.h, game().bottom_row->screen_rect().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(RaisedBeforeOrAfterTheScreenOpens, HudNotice, ::testing::Bool());
 
 TEST(HudWithoutInterface, MessagesBeforeTheInterfaceDoNothing) {
     FixedMeasurer m;

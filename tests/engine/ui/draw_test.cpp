@@ -183,8 +183,8 @@ TEST_F(Scroll, ContentIsClippedToTheView) {
         EXPECT_TRUE(c.clipped);
         EXPECT_TRUE(same_rect(c.clip, {0, 100, 300, 200}));
     }
-    // Rows wholly below the view are not recorded at all.
-    EXPECT_EQ(all_of<UiRectCmd>(drawn).size(), 2u);
+    // Rows wholly below the view are not recorded at all: two rows, then the bar's track and thumb.
+    EXPECT_EQ(all_of<UiRectCmd>(drawn).size(), 2u + 2u);
     // The pointer is clipped too: row 2 lies at 300-400, outside the view.
     EXPECT_FALSE(ui.handle_pointer(event(PointerKind::MouseButtonPress, 50, 350)));
 }
@@ -227,6 +227,73 @@ TEST_F(Scroll, WheelAndDragScrollWithinBounds) {
     t.kind = PointerKind::TouchRelease;
     ui.handle_pointer(t);
     EXPECT_EQ(pressed, std::vector<int>{1});
+}
+
+// The band hugs the text block with its padding, is drawn before the text, and fades with it.
+TEST_F(Draw, LabelBackingHugsItsLinesUnderTheText) {
+    struct Case {
+        engine::TextAlign h, v;
+        Rect band;
+    };
+    // Two lines at 16 px in a 300 x 100 label at (10, 20): the widest is 10 characters (80 px),
+    // the block 40 px tall; padding 6 x 2.
+    const std::vector<Case> cases = {
+        {engine::TextAlign::Begin, engine::TextAlign::Begin, {4, 18, 92, 44}},
+        {engine::TextAlign::Center, engine::TextAlign::Center, {114, 48, 92, 44}},
+        {engine::TextAlign::End, engine::TextAlign::End, {224, 78, 92, 44}},
+    };
+    auto* label = ui.root().emplace_child<engine::Label>("0123456789\nabc");
+    label->set_offsets(10, 20, 310, 120);
+    label->set_font_px(16);
+    const engine::StyleBox band{{0, 0, 0, 0.8f}, 8.0f, {}, 0.0f};
+    label->set_backing(band, {6, 2});
+    label->set_opacity(0.5f);
+    for (const Case& c : cases) {
+        label->set_align(c.h, c.v);
+        const engine::DrawList list = draw();
+        ASSERT_EQ(list.commands.size(), 3u);
+        const auto& rect = std::get<UiRectCmd>(list.commands[0].item);
+        EXPECT_TRUE(same_rect(rect.rect, c.band));
+        EXPECT_TRUE(same_rect(label->backing_rect(), c.band));
+        EXPECT_FLOAT_EQ(rect.fill.a, 0.4f);
+        const auto& first = std::get<UiTextCmd>(list.commands[1].item);
+        EXPECT_EQ(first.text, "0123456789");
+        EXPECT_GE(first.origin.x, c.band.x);
+        EXPECT_LE(first.origin.x + 80.0f, c.band.x + c.band.w);
+    }
+    // No text, no band.
+    label->set_text("");
+    EXPECT_TRUE(draw().commands.empty());
+}
+
+// The bar shows only while the content is taller than the view; its thumb is as long as the
+// view's share of the content and travels from the top to the bottom of the track.
+TEST_F(Scroll, BarShowsThatTheListScrollsAndHowFar) {
+    ASSERT_TRUE(list->shows_bar());
+    const Rect track = list->bar_track_rect();
+    EXPECT_LE(track.x + track.w, 300.0f);
+    EXPECT_GE(track.x, rows[0]->rect().x + rows[0]->rect().w);  // rows leave it room
+    EXPECT_FLOAT_EQ(track.h, 200.0f);
+    const struct {
+        float offset;
+        float thumb_y;
+    } cases[] = {{0.0f, 100.0f}, {150.0f, 160.0f}, {300.0f, 220.0f}};
+    for (const auto& c : cases) {
+        list->set_scroll_offset(c.offset);
+        const engine::DrawList drawn = draw();
+        const Rect thumb = list->bar_thumb_rect();
+        EXPECT_FLOAT_EQ(thumb.h, 200.0f * 200.0f / 500.0f) << c.offset;
+        EXPECT_FLOAT_EQ(thumb.y, c.thumb_y) << c.offset;
+        bool drawn_thumb = false;
+        for (const auto& cmd : all_of<UiRectCmd>(drawn)) drawn_thumb |= same_rect(cmd.rect, thumb);
+        EXPECT_TRUE(drawn_thumb) << c.offset;
+    }
+    // Content that fits: no bar, and the rows take the whole width again.
+    for (std::size_t i = 2; i < rows.size(); ++i) rows[i]->set_visible(false);
+    const engine::DrawList drawn = draw();
+    EXPECT_FALSE(list->shows_bar());
+    EXPECT_FLOAT_EQ(rows[0]->rect().w, 300.0f);
+    EXPECT_EQ(all_of<UiRectCmd>(drawn).size(), 2u);
 }
 
 TEST_F(Draw, ImageViewKeepsTheAspectCentred) {

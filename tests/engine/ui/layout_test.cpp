@@ -172,6 +172,50 @@ TEST_F(Layout, WrappedLabelBreaksAtWordsForItsWidth) {
     EXPECT_EQ(label->lines(), (std::vector<std::string>{"a", "verylongwordindeed", "b"}));
 }
 
+// With the ellipsis a line wider than the label is cut to fit and ends in the mark; the text
+// itself stays whole. 100 px hold 12 characters at 16 px.
+TEST_F(Layout, EllipsisCutsLinesWiderThanTheLabel) {
+    struct Case {
+        const char* text;
+        bool wrap;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"fits in here", false, {"fits in here"}},
+        {"a_very_long_file_name.png", false, {"a_very_long\u2026"}},
+        {"a_very_long_file_name.png\nTap to view", true, {"a_very_long\u2026", "Tap to view"}},
+        {"two words_that_run_long", true, {"two", "words_that_\u2026"}},
+        // A space before the cut is dropped rather than shown before the mark.
+        {"abcdefghij  klm", false, {"abcdefghij\u2026"}},
+        {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", false,
+         {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u2026"}},
+    };
+    auto* row = ui.root().emplace_child<engine::HBox>();
+    row->set_offsets(0, 0, 160, 0);
+    auto* label = row->emplace_child<engine::Label>();
+    label->set_font_px(16);
+    label->set_ellipsis(true);
+    label->set_h_expand(true);
+    auto* side = row->emplace_child<engine::Panel>();
+    side->set_min_size({60, 10});
+    for (const Case& c : cases) {
+        label->set_text(c.text);
+        label->set_wrap(c.wrap);
+        lay_out();
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->lines(), c.lines) << c.text;
+        EXPECT_FLOAT_EQ(label->rect().w, 100.0f) << c.text;  // the row does not grow for it
+        for (const std::string& line : label->lines())
+            EXPECT_LE(measurer.measure(line, 16), label->rect().w) << line;
+    }
+    // Widened, the whole text shows again.
+    label->set_wrap(false);
+    label->set_text("a_very_long_file_name.png");
+    row->set_offsets(0, 0, 400, 0);
+    lay_out();
+    EXPECT_EQ(label->lines(), (std::vector<std::string>{"a_very_long_file_name.png"}));
+}
+
 TEST_F(Layout, RowCentresItsPackedChildren) {
     auto* row = ui.root().emplace_child<engine::HBox>();
     row->set_offsets(0, 0, 200, 50);
