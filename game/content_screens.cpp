@@ -1,5 +1,6 @@
 // The shared content menu with the Packs and Gallery screens, and the image preview. Screens keep
 // nothing of their own: every showing rebuilds its rows from the controller's fields.
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,12 @@ constexpr float THUMB_HEIGHT = 84.0f;
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Empties every image view below `control`.
+void clear_images(engine::Control& control) {
+    if (auto* view = dynamic_cast<engine::ImageView*>(&control)) view->set_image(nullptr);
+    for (std::size_t i = 0; i < control.child_count(); ++i) clear_images(*control.child(i));
 }
 
 }  // namespace
@@ -128,6 +135,8 @@ void Main::_open_content_menu(const std::string& title) {
     // A screen opened anew starts at its top; a redraw of the one on display keeps its place.
     if (!content_menu_panel->visible() || content_menu_title->text() != title)
         content_menu_scroll->set_scroll_offset(0.0f);
+    // Another screen takes the menu: the gallery's pictures go with its rows.
+    if (content_menu_title->text() != title) _release_gallery_thumbnails();
     content_menu_title->set_text(title);
     for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
     content_menu_panel->set_visible(true);
@@ -135,6 +144,7 @@ void Main::_open_content_menu(const std::string& title) {
 
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->set_visible(false);
+    _release_gallery_thumbnails();
 }
 
 void Main::_add_menu_close_button(engine::VBox& column, std::function<void()> target) {
@@ -181,6 +191,21 @@ engine::ImageRef Main::_load_gallery_texture(const std::string& path) const {
     return _load_background_texture(path);
 }
 
+engine::ImageRef Main::_load_gallery_thumbnail(const std::string& path) {
+    if (const auto found = gallery_thumbnails.find(path); found != gallery_thumbnails.end()) return found->second;
+    // Decoded at the thumbnail's own pixel size: a gallery of photographs costs what it shows.
+    const float scale = _ui_scale();
+    engine::ImageRef image = _load_image_fitting(path, static_cast<int>(std::ceil(THUMB_WIDTH * scale)),
+                                                 static_cast<int>(std::ceil(THUMB_HEIGHT * scale)));
+    gallery_thumbnails[path] = image;
+    return image;
+}
+
+void Main::_release_gallery_thumbnails() {
+    gallery_thumbnails.clear();
+    if (content_menu_vbox) clear_images(*content_menu_vbox);
+}
+
 void Main::_show_image_preview(const std::string& path) {
     if (!image_preview_panel) return;
     engine::ImageRef image = _load_gallery_texture(path);
@@ -194,7 +219,10 @@ void Main::_show_image_preview(const std::string& path) {
 }
 
 void Main::_close_image_preview() {
-    if (image_preview_panel) image_preview_panel->set_visible(false);
+    if (!image_preview_panel) return;
+    image_preview_panel->set_visible(false);
+    // The one large picture is held only while it is shown.
+    image_preview_texture->set_image(nullptr);
 }
 
 void Main::_on_packs_pressed() { _show_packs_menu(); }
@@ -288,7 +316,7 @@ void Main::_add_gallery_row(const std::string& path) {
     auto* image = thumb->emplace_child<engine::ImageView>();
     image->set_full_rect(4.0f);
     image->set_filter(engine::PointerFilter::Pass);
-    image->set_image(_load_gallery_texture(path));
+    image->set_image(_load_gallery_thumbnail(path));
 
     auto* label = _add_menu_label(
         *row, format_text("%s\nTap thumbnail or View to enlarge.", file_name_of(path).c_str()), 14.0f, true);
