@@ -151,10 +151,20 @@ protected:
         r.body = std::move(body);
         http.answer(std::move(r));
         http.deliver();
+        finish_unpack();
+    }
+    // Waits for the archive being unpacked and applies the install, as the next frame would.
+    void finish_unpack() {
+        if (!game.qw_unpack_job.valid()) return;
+        game.qw_unpack_job.wait();
+        game._qw_poll_pack_unpack();
     }
     // Answers whatever goes out until the channel is idle, and forgets queued downloads.
     void drain() {
-        for (int i = 0; i < 10 && !game.qw_pending_request.empty(); ++i) reply(200, OK);
+        for (int i = 0; i < 10 && !game.qw_pending_request.empty(); ++i) {
+            reply(200, OK);
+            finish_unpack();
+        }
         game.qw_download_queue.clear();
     }
 };
@@ -381,6 +391,7 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
                               {"C:x.png", "C"}});
     const std::set<std::string> before = user_files();
     game._qw_install_pack_zip("zipped", archive);
+    finish_unpack();
 
     std::set<std::string> added;
     for (const auto& f : user_files())
@@ -421,6 +432,7 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
         SCOPED_TRACE(c.name);
         game.last_message.clear();
         game._qw_install_pack_zip("bad", c.bytes);
+        finish_unpack();
         EXPECT_EQ(game.last_message, c.message);
         EXPECT_TRUE(fs::is_empty(user_file("server_packs/bad")));
         EXPECT_FALSE(pack("bad"));
@@ -429,12 +441,14 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
 
     game._qw_install_pack_zip("", zip({{"a.png", "A"}}));
     game._qw_install_pack_zip("empty", {});
+    EXPECT_FALSE(game._has_background_work());
     EXPECT_FALSE(fs::exists(user_file("server_packs/empty")));
 
     std::ofstream(user_file("downloads_blocker"));
     fs::remove_all(user_file("downloads"));
     fs::rename(user_file("downloads_blocker"), user_file("downloads"));
     game._qw_install_pack_zip("late", zip({{"a.png", "A"}}));
+    finish_unpack();
     EXPECT_EQ(game.last_message, "Could not save pack zip.");
     EXPECT_EQ(game.last_message_seconds, 2.0);
 }
