@@ -344,7 +344,8 @@ void Main::_qw_queue_pack_download(const std::string& slug) {
 
 void Main::_qw_start_next_pack_download() {
     // A pack still being unpacked holds the queue: downloads go one after another, in order.
-    if (_has_background_work() || !qw_pending_request.empty() || !qw_http || qw_token.empty() || qw_download_queue.empty()) return;
+    if (_has_background_work()) return;
+    if (!qw_pending_request.empty() || !qw_http || qw_token.empty() || qw_download_queue.empty()) return;
     const std::string slug = qw_download_queue.front();
     qw_download_queue.erase(qw_download_queue.begin());
     _qw_request("/download/pack?slug=" + percent_encode(slug), engine::HttpMethod::Get, ordered_json::object(),
@@ -365,8 +366,9 @@ void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::
     }
     // Writing and unpacking a large archive takes seconds of disk time: a worker does it, and
     // the frames go on. Without a frame loop to hand the outcome back in, it runs here.
-    auto unpack = [files, archive_dir = _qw_user_path(PACK_ARCHIVE_DIR), pack_folder = _qw_downloaded_pack_folder(slug),
-                   archive_path = engine::join_path(_qw_user_path(PACK_ARCHIVE_DIR), slug + ".zip"), bytes] {
+    const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
+    auto unpack = [files, archive_dir, pack_folder = _qw_downloaded_pack_folder(slug),
+                   archive_path = engine::join_path(archive_dir, slug + ".zip"), bytes] {
         return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, bytes);
     };
     if (platform_.deferred) {

@@ -3,11 +3,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -248,6 +250,46 @@ TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
     reply(500, R"({"ok":false,"error":"x"})");
     EXPECT_EQ(game.qw_pending_request, "") << "signed out, queued downloads wait";
     EXPECT_EQ(game.qw_download_queue, Paths{"a"});
+}
+
+// The archive is written and unpacked off the main thread; frames go on meanwhile, the queue
+// waits, and the install's main-thread steps follow in their written order once it is done.
+TEST_F(Library, UnpackRunsBesideTheFramesAndHoldsTheQueue) {
+    end_frame();  // start-up's scheduled call, answered out of the way
+    drain();
+    occupy("library");
+    answer_library(R"([{"slug":"one","owned":true},{"slug":"two","owned":true}])");
+    ASSERT_EQ(game.qw_pending_pack_slug, "one");
+    wrote_progress();
+    game.last_message.clear();
+
+    engine::HttpResponse r;
+    r.status_code = 200;
+    r.body = zip({{"o.png", "O"}});
+    http.answer(std::move(r));
+    http.deliver();
+    ASSERT_TRUE(game._has_background_work());
+    EXPECT_EQ(game.qw_pending_request, "") << "the channel is free while the files are written";
+    EXPECT_EQ(game.qw_download_queue, Paths{"two"}) << "the next download waits for the unpack";
+    game._qw_queue_pack_download("two");
+    EXPECT_EQ(game.qw_pending_request, "");
+    EXPECT_EQ(game.last_message, "");
+    EXPECT_FALSE(wrote_progress());
+    EXPECT_FALSE(pack("one")->active) << "nothing is applied before the files are in place";
+
+    for (int i = 0; i < 5000 && game._has_background_work(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        end_frame();
+    }
+    ASSERT_FALSE(game._has_background_work());
+    EXPECT_TRUE(pack("one")->active);
+    EXPECT_EQ(pack("one")->image_paths, Paths{user_file("server_packs/one/o.png")});
+    EXPECT_TRUE(wrote_progress());
+    EXPECT_EQ(game.last_message, "Downloaded pack: One");
+    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's upload, then the next download";
+    EXPECT_EQ(game.qw_download_queue, Paths{"two"});
+    reply(200, OK);
+    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=two");
 }
 
 TEST_F(Library, LibraryUnlocksOwnedPacksAndSkipsTheRest) {
