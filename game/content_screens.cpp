@@ -1,9 +1,12 @@
 // The shared content menu with the Packs and Gallery screens, and the image preview. Screens keep
 // nothing of their own: every showing rebuilds its rows from the controller's fields.
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/image/image_decoder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
 #include "engine/ui/image_view.h"
@@ -193,12 +196,21 @@ engine::ImageRef Main::_load_gallery_texture(const std::string& path) const {
 
 engine::ImageRef Main::_load_gallery_thumbnail(const std::string& path) {
     if (const auto found = gallery_thumbnails.find(path); found != gallery_thumbnails.end()) return found->second;
-    // Decoded at the thumbnail's own pixel size: a gallery of photographs costs what it shows.
+    // The rows being built ask for every saved picture in turn: all that are missing are decoded
+    // now, side by side where the decoder can, at the thumbnail's own pixel size.
+    std::vector<std::string> missing;
+    std::set<std::string> taken;
+    for (const std::string& saved : saved_gallery_paths)
+        if (!gallery_thumbnails.count(saved) && taken.insert(saved).second) missing.push_back(saved);
+    if (taken.insert(path).second) missing.push_back(path);
     const float scale = _ui_scale();
-    engine::ImageRef image = _load_image_fitting(path, static_cast<int>(std::ceil(THUMB_WIDTH * scale)),
-                                                 static_cast<int>(std::ceil(THUMB_HEIGHT * scale)));
-    gallery_thumbnails[path] = image;
-    return image;
+    const int width = static_cast<int>(std::ceil(THUMB_WIDTH * scale));
+    const int height = static_cast<int>(std::ceil(THUMB_HEIGHT * scale));
+    std::vector<engine::ImageRef> images(missing.size());
+    if (platform().images) images = platform().images->decode_files_fit(missing, width, height);
+    images.resize(missing.size());
+    for (std::size_t i = 0; i < missing.size(); ++i) gallery_thumbnails[missing[i]] = images[i];
+    return gallery_thumbnails[path];
 }
 
 void Main::_release_gallery_thumbnails() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/image/image.h"
 #include "engine/image/image_scale.h"
@@ -21,6 +22,16 @@ public:
         if (!full) return nullptr;
         const PixelSize size = fit_within(full->width, full->height, max_width, max_height);
         return downscaled(full, size.width, size.height);
+    }
+
+    // decode_file_fit for each path, in the same order. A decoder that can decode several files
+    // at once on worker threads does so; this one decodes them one after another.
+    virtual std::vector<ImageRef> decode_files_fit(const std::vector<std::string>& paths, int max_width,
+                                                   int max_height) const {
+        std::vector<ImageRef> out;
+        out.reserve(paths.size());
+        for (const std::string& path : paths) out.push_back(decode_file_fit(path, max_width, max_height));
+        return out;
     }
 };
 

@@ -1,9 +1,13 @@
 #include "engine/render/sdl_image_decoder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -17,6 +21,9 @@ namespace engine {
 
 #if KELBIX_HAS_LIBJPEG
 namespace {
+
+// Thumbnails of a screen decode side by side on this many threads at most.
+constexpr std::size_t MAX_DECODE_THREADS = 4;
 
 struct JpegError {
     jpeg_error_mgr base;
@@ -143,6 +150,33 @@ ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width
 #endif
     // Any other kind, or a JPEG libjpeg refuses (CMYK, say): in full, reduced at once.
     return ImageDecoder::decode_file_fit(path, max_width, max_height);
+}
+
+std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::string>& paths, int max_width,
+                                                        int max_height) const {
+    std::vector<ImageRef> out(paths.size());
+#if KELBIX_HAS_LIBJPEG
+    // Workers take the next path by index; each writes only its own slots.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++)
+            if (!paths[i].empty()) out[i] = decode_jpeg_fit(paths[i], max_width, max_height);
+    };
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>({MAX_DECODE_THREADS, hardware, paths.size()});
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t t = 1; t < count; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: the ones running and this one share the work.
+    }
+    work();
+    for (std::thread& worker : workers) worker.join();
+#endif
+    // What libjpeg did not read goes the usual way, here on the calling thread.
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!out[i]) out[i] = decode_file_fit(paths[i], max_width, max_height);
+    return out;
 }
 
 }  // namespace engine

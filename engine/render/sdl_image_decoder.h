@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/image/image_decoder.h"
 
@@ -14,6 +15,10 @@ class SdlImageDecoder : public ImageDecoder {
 public:
     ImageRef decode_file(const std::string& path) const override;
     ImageRef decode_file_fit(const std::string& path, int max_width, int max_height) const override;
+    // JPEGs on up to four worker threads (libjpeg keeps all its state per call); other kinds go
+    // through SDL_image on the calling thread.
+    std::vector<ImageRef> decode_files_fit(const std::vector<std::string>& paths, int max_width,
+                                           int max_height) const override;
 };
 
 }  // namespace engine
