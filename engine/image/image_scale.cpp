@@ -13,31 +13,36 @@ namespace {
 // Exact-ratio sizes are taken when they lose at most this share of the box's side.
 constexpr double EXACT_RATIO_SLACK = 0.03;
 
-// Which source pixels one destination pixel covers along one axis, and how much of each.
-struct Span {
-    int first = 0;
+// Which source pixels each destination pixel covers along one axis, and how much of each:
+// destination i takes weights[offsets[i] .. offsets[i + 1]) from source pixels first[i] on.
+struct Spans {
+    std::vector<int> first;
+    std::vector<std::size_t> offsets;
     std::vector<float> weights;
 };
 
-std::vector<Span> spans_for(int source, int target) {
-    std::vector<Span> out(static_cast<std::size_t>(target));
+Spans spans_for(int source, int target) {
+    Spans out;
+    out.first.resize(static_cast<std::size_t>(target));
+    out.offsets.push_back(0);
     const double step = static_cast<double>(source) / static_cast<double>(target);
     for (int i = 0; i < target; ++i) {
         const double lo = static_cast<double>(i) * step;
         const double hi = std::min(static_cast<double>(source), static_cast<double>(i + 1) * step);
-        Span& span = out[static_cast<std::size_t>(i)];
-        span.first = static_cast<int>(std::floor(lo));
+        const int first = static_cast<int>(std::floor(lo));
         const int last = std::min(source - 1, static_cast<int>(std::ceil(hi)) - 1);
-        for (int j = span.first; j <= last; ++j) {
+        out.first[static_cast<std::size_t>(i)] = first;
+        for (int j = first; j <= last; ++j) {
             const double cover = std::min(hi, static_cast<double>(j + 1)) - std::max(lo, static_cast<double>(j));
-            span.weights.push_back(static_cast<float>(std::max(0.0, cover) / step));
+            out.weights.push_back(static_cast<float>(std::max(0.0, cover) / step));
         }
+        out.offsets.push_back(out.weights.size());
     }
     return out;
 }
 
 std::uint8_t to_byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 }  // namespace
@@ -76,43 +81,53 @@ ImageRef downscaled(const ImageRef& image, int width, int height) {
     if (width < 1 || height < 1 || width > image->width || height > image->height) return nullptr;
     if (width == image->width && height == image->height) return image;
 
-    const std::vector<Span> columns = spans_for(image->width, width);
-    const std::vector<Span> rows = spans_for(image->height, height);
+    const Spans columns = spans_for(image->width, width);
+    const Spans rows = spans_for(image->height, height);
     const auto dw = static_cast<std::size_t>(width);
     std::vector<std::uint8_t> out(dw * static_cast<std::size_t>(height) * 4);
-    // One destination row at a time, premultiplied by alpha: memory stays a row or two.
+    // One destination row at a time, premultiplied by alpha, so memory stays a few rows. A source
+    // row on the border of two destination rows is reduced across once and used by both.
+    std::vector<float> premultiplied(sw * 4);
     std::vector<float> line(dw * 4);
     std::vector<float> sum(dw * 4);
-    for (int y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const Span& vspan = rows[static_cast<std::size_t>(y)];
-        for (std::size_t r = 0; r < vspan.weights.size(); ++r) {
-            const std::uint8_t* src =
-                image->rgba.data() + static_cast<std::size_t>(vspan.first + static_cast<int>(r)) * sw * 4;
-            for (std::size_t x = 0; x < dw; ++x) {
-                const Span& hspan = columns[x];
-                float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                const std::uint8_t* p = src + static_cast<std::size_t>(hspan.first) * 4;
-                for (const float wgt : hspan.weights) {
-                    const float alpha = static_cast<float>(p[3]) * wgt;
-                    acc[0] += static_cast<float>(p[0]) * alpha;
-                    acc[1] += static_cast<float>(p[1]) * alpha;
-                    acc[2] += static_cast<float>(p[2]) * alpha;
-                    acc[3] += alpha;
-                    p += 4;
-                }
-                std::copy(acc, acc + 4, line.begin() + static_cast<std::ptrdiff_t>(x * 4));
-            }
-            const float wv = vspan.weights[r];
-            for (std::size_t i = 0; i < line.size(); ++i) sum[i] += line[i] * wv;
+    int line_row = -1;
+    const auto reduce_row = [&](int row) {
+        if (row == line_row) return;
+        line_row = row;
+        const std::uint8_t* src = image->rgba.data() + static_cast<std::size_t>(row) * sw * 4;
+        for (std::size_t i = 0; i < sw; ++i) {
+            const float alpha = static_cast<float>(src[i * 4 + 3]);
+            premultiplied[i * 4 + 0] = static_cast<float>(src[i * 4 + 0]) * alpha;
+            premultiplied[i * 4 + 1] = static_cast<float>(src[i * 4 + 1]) * alpha;
+            premultiplied[i * 4 + 2] = static_cast<float>(src[i * 4 + 2]) * alpha;
+            premultiplied[i * 4 + 3] = alpha;
         }
-        std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * dw * 4;
         for (std::size_t x = 0; x < dw; ++x) {
-            const float* s = &sum[x * 4];
-            if (s[3] > 0.0f) {
-                for (int c = 0; c < 3; ++c) dst[x * 4 + static_cast<std::size_t>(c)] = to_byte(s[c] / s[3]);
+            const float* p = &premultiplied[static_cast<std::size_t>(columns.first[x]) * 4];
+            float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (std::size_t k = columns.offsets[x]; k < columns.offsets[x + 1]; ++k, p += 4) {
+                const float wgt = columns.weights[k];
+                for (int c = 0; c < 4; ++c) acc[c] += p[c] * wgt;
             }
-            dst[x * 4 + 3] = to_byte(s[3]);
+            std::copy(acc, acc + 4, line.begin() + static_cast<std::ptrdiff_t>(x * 4));
+        }
+    };
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        int row = rows.first[y];
+        for (std::size_t k = rows.offsets[y]; k < rows.offsets[y + 1]; ++k, ++row) {
+            reduce_row(row);
+            const float wv = rows.weights[k];
+            for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += line[i] * wv;
+        }
+        std::uint8_t* dst = out.data() + y * dw * 4;
+        for (std::size_t x = 0; x < dw; ++x) {
+            const float* v = &sum[x * 4];
+            if (v[3] > 0.0f) {
+                const float inverse = 1.0f / v[3];
+                for (int c = 0; c < 3; ++c) dst[x * 4 + static_cast<std::size_t>(c)] = to_byte(v[c] * inverse);
+            }
+            dst[x * 4 + 3] = to_byte(v[3]);
         }
     }
     return Image::make(width, height, std::move(out));
