@@ -39,7 +39,9 @@ TEST(FitWithin, ReducesToTheBoxKeepingTheAspect) {
         const double aspect = static_cast<double>(c.width) / c.height;
         const double got_aspect = static_cast<double>(got.width) / got.height;
         const int shorter = std::min(got.width, got.height);
-        if (shorter > 1) EXPECT_NEAR(got_aspect / aspect, 1.0, 0.5 / shorter + 1e-12);
+        if (shorter > 1) {
+            EXPECT_NEAR(got_aspect / aspect, 1.0, 0.5 / shorter + 1e-12);
+        }
     }
 }
 
