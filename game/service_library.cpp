@@ -366,14 +366,17 @@ void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::
     }
     // Writing and unpacking a large archive takes seconds of disk time: a worker does it, and
     // the frames go on. Without a frame loop to hand the outcome back in, it runs here.
+    // The answer's body goes when this returns: the worker gets a copy of its own, shared so that
+    // the task stays cheap to copy.
     const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
-    auto unpack = [files, archive_dir, pack_folder = _qw_downloaded_pack_folder(slug),
-                   archive_path = engine::join_path(archive_dir, slug + ".zip"), bytes] {
-        return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, bytes);
+    const auto archive_bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    const auto unpack = [files, archive_dir, pack_folder = _qw_downloaded_pack_folder(slug),
+                         archive_path = engine::join_path(archive_dir, slug + ".zip"), archive_bytes] {
+        return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, *archive_bytes);
     };
     if (platform_.deferred) {
         try {
-            qw_unpack_job = std::async(std::launch::async, std::move(unpack));
+            qw_unpack_job = std::async(std::launch::async, unpack);
             qw_unpacking_slug = slug;
             _qw_poll_pack_unpack();
             return;
