@@ -8,6 +8,7 @@
 //   peak_mb         peak resident size while the Gallery opens
 //   after_close_mb  resident size once the Gallery is closed and a frame has ended
 //   kept_mb         after_close_mb - level_mb
+//   pictures_mb     pixels the open screen holds for its thumbnails
 // The iteration time is the opening: the screen built and one frame run.
 #include <benchmark/benchmark.h>
 
@@ -76,16 +77,31 @@ bool write_photo(const std::string& path) {
     return ok;
 }
 
+// Every picture decoded at full size whatever the view needs: the cost the Gallery would have
+// if it drew its thumbnails from the photographs themselves.
+class FullSizeDecoder : public engine::SdlImageDecoder {
+public:
+    engine::ImageRef decode_file_fit(const std::string& path, int, int) const override { return decode_file(path); }
+    std::vector<engine::ImageRef> decode_files_fit(const std::vector<std::string>& paths, int w,
+                                                   int h) const override {
+        return ImageDecoder::decode_files_fit(paths, w, h);
+    }
+};
+
 struct Gallery {
     std::string root;
     std::unique_ptr<engine::FontLibrary> fonts;
     std::unique_ptr<engine::FontTextMeasurer> measurer;
-    engine::SdlImageDecoder decoder;
+    std::unique_ptr<engine::ImageDecoder> decoder;
     std::unique_ptr<GameHost> host;
     std::string error;
     double photo_mb = 0.0;
 
-    Gallery() {
+    explicit Gallery(bool full_size) {
+        if (full_size)
+            decoder = std::make_unique<FullSizeDecoder>();
+        else
+            decoder = std::make_unique<engine::SdlImageDecoder>();
         std::string pattern = (fs::temp_directory_path() / "kelbix-gallery-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             error = "no temporary folder";
@@ -115,7 +131,7 @@ struct Gallery {
 
         GameHost::Options o;
         o.text = measurer.get();
-        o.images = &decoder;
+        o.images = decoder.get();
         o.content_root = root + "/content";
         o.user_dir = root + "/user";
         host = std::make_unique<GameHost>(o);
@@ -131,14 +147,14 @@ struct Gallery {
     }
 };
 
-void BM_GalleryOf30Photographs(benchmark::State& state) {
-    Gallery g;
+void open_and_close_gallery(benchmark::State& state, bool full_size) {
+    Gallery g(full_size);
     if (!g.host) {
         state.SkipWithError(g.error.c_str());
         return;
     }
     kelbix::Main& game = g.host->main();
-    double level_mb = 0.0, peak_mb = 0.0, after_mb = 0.0, redraw_ms = 0.0;
+    double level_mb = 0.0, peak_mb = 0.0, after_mb = 0.0, redraw_ms = 0.0, pictures_mb = 0.0;
     for (auto _ : state) {
         level_mb = status_mb("VmRSS");
         if (!reset_peak()) {
@@ -151,6 +167,10 @@ void BM_GalleryOf30Photographs(benchmark::State& state) {
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         peak_mb = std::max(peak_mb, status_mb("VmHWM"));
+        std::size_t bytes = 0;
+        for (const auto& [path, image] : game.gallery_thumbnails)
+            if (image) bytes += image->rgba.size();
+        pictures_mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
 
         // "+1" redraws the screen on display.
         const auto r0 = Clock::now();
@@ -168,8 +188,15 @@ void BM_GalleryOf30Photographs(benchmark::State& state) {
     state.counters["after_close_mb"] = after_mb;
     state.counters["kept_mb"] = after_mb - level_mb;
     state.counters["redraw_ms"] = redraw_ms;
+    state.counters["pictures_mb"] = pictures_mb;
 }
+
+void BM_GalleryOf30Photographs(benchmark::State& state) { open_and_close_gallery(state, false); }
 BENCHMARK(BM_GalleryOf30Photographs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// For comparison, once: the same screen with every photograph decoded in full (over 1 GB).
+void BM_GalleryOf30PhotographsDecodedInFull(benchmark::State& state) { open_and_close_gallery(state, true); }
+BENCHMARK(BM_GalleryOf30PhotographsDecodedInFull)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
