@@ -181,5 +181,30 @@ TEST_F(SdlImageDecoderTest, ReducedDecodesFitTheBoxAndKeepThePicture) {
     }
 }
 
+// Several files at once give what one at a time gives, in the order asked, JPEG or not.
+TEST_F(SdlImageDecoderTest, SeveralFilesDecodeAsEachAlone) {
+    ASSERT_TRUE(save_quadrants(path("a.jpg"), 640, 480));
+    ASSERT_TRUE(save_quadrants(path("b.jpg"), 300, 500));
+    ASSERT_TRUE(save_quadrants(path("c.png"), 90, 60));
+    std::ofstream(path("broken.jpg")) << "not an image";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i)
+        for (const char* name : {"a.jpg", "broken.jpg", "c.png", "b.jpg", "missing.png"}) paths.push_back(path(name));
+    paths.push_back(std::string());
+
+    const std::vector<ImageRef> together = decoder.decode_files_fit(paths, 64, 48);
+    ASSERT_EQ(together.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const ImageRef alone = decoder.decode_file_fit(paths[i], 64, 48);
+        ASSERT_EQ(static_cast<bool>(together[i]), static_cast<bool>(alone));
+        if (!alone) continue;
+        EXPECT_EQ(together[i]->width, alone->width);
+        EXPECT_EQ(together[i]->height, alone->height);
+        EXPECT_EQ(together[i]->rgba, alone->rgba);
+    }
+    EXPECT_TRUE(together[0] && together[2] && together[3]);
+}
+
 }  // namespace
 }  // namespace engine
