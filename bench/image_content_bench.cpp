@@ -1,14 +1,22 @@
-// Image content: a rescan of five packaged packs of 200 images each, and applying a level
-// background from a 2048 × 2048 JPEG (decoding on the main thread, as at every level start).
+// Image content: a rescan of five packaged packs of 200 images each, applying a level background
+// from a 2048 × 2048 JPEG (decoding on the main thread, as at every level start), and installing
+// a downloaded pack while frames run.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/host/game_host.h"
@@ -104,6 +112,95 @@ void BM_ApplyBackgroundFrom2048Jpeg(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplyBackgroundFrom2048Jpeg)->Unit(benchmark::kMillisecond);
+
+// A 20 MB pack (twenty 1 MB pictures, stored) installed while frames of 1/60 s run: the install
+// is handed over in one frame, written and unpacked beside the frames, and applied in a later
+// one. Counters: the longest frame, the hand-over frame and the frame that applies the install
+// (rescan, background, progress write), in milliseconds, and the frames run; the iteration time
+// is the whole install, from the hand-over to the pack in place.
+void BM_InstallTwentyMegabytePackWhileFramesRun(benchmark::State& state) {
+    TempFolder tmp;
+    const std::string content = tmp.path + "/content";
+    fs::create_directories(content + "/image_packs/default");
+    if (!write_jpeg(content + "/image_packs/default/photo.jpg", 1024)) {
+        state.SkipWithError("cannot write the JPEG");
+        return;
+    }
+    // Twenty pictures of 1 MB each, stored as they are, as a pack of photographs would be.
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 20; ++i) {
+        std::string bytes(1 << 20, '\0');
+        std::uint32_t noise = 7u + static_cast<std::uint32_t>(i);
+        for (char& c : bytes) {
+            noise = noise * 1664525u + 1013904223u;
+            c = static_cast<char>(noise >> 24);
+        }
+        pictures.push_back(std::move(bytes));
+    }
+    const std::string scratch = tmp.path + "/pack.zip";
+    int error = 0;
+    zip_t* archive = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        state.SkipWithError("cannot make the archive");
+        return;
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        zip_source_t* source = zip_source_buffer(archive, pictures[i].data(), pictures[i].size(), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, ("photos/p" + std::to_string(i) + ".jpg").c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index >= 0) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    std::ifstream in(scratch, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    const engine::SdlImageDecoder decoder;
+    GameHost::Options o;
+    o.content_root = content;
+    o.user_dir = tmp.path + "/user";
+    o.images = &decoder;
+    fs::create_directories(o.user_dir);
+    GameHost host(o);
+    host.start();
+    host.advance(1.0 / 60.0);
+
+    using Clock = std::chrono::steady_clock;
+    double longest_ms = 0.0, handover_ms = 0.0, apply_ms = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        // The frame whose delivery hands the archive over.
+        auto frame_start = Clock::now();
+        host.main()._qw_install_pack_zip("photo_pack", bytes);
+        host.run_frame(1.0 / 60.0);
+        handover_ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
+        longest_ms = std::max(longest_ms, handover_ms);
+        frames = 1;
+        // Bounded: a minute of frames at most.
+        for (int i = 0; i < 3600 && host.main()._has_background_work(); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            frame_start = Clock::now();
+            host.run_frame(1.0 / 60.0);
+            apply_ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
+            longest_ms = std::max(longest_ms, apply_ms);
+            ++frames;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (host.main()._has_background_work() || host.main().last_message != "Downloaded pack: Photo Pack") {
+            state.SkipWithError("the pack was not installed");
+            return;
+        }
+    }
+    state.counters["longest_frame_ms"] = longest_ms;
+    state.counters["handover_frame_ms"] = handover_ms;
+    state.counters["apply_frame_ms"] = apply_ms;
+    state.counters["frames"] = frames;
+    state.counters["archive_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_InstallTwentyMegabytePackWhileFramesRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

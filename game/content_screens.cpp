@@ -1,8 +1,12 @@
 // The shared content menu with the Packs and Gallery screens, and the image preview. Screens keep
 // nothing of their own: every showing rebuilds its rows from the controller's fields.
+#include <cmath>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/image/image_decoder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hbox.h"
 #include "engine/ui/image_view.h"
@@ -45,6 +49,12 @@ constexpr float HALF_WIDTH = 270.0f;
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Empties every image view below `control`.
+void clear_images(engine::Control& control) {
+    if (auto* view = dynamic_cast<engine::ImageView*>(&control)) view->set_image(nullptr);
+    for (std::size_t i = 0; i < control.child_count(); ++i) clear_images(*control.child(i));
 }
 
 }  // namespace
@@ -138,6 +148,8 @@ void Main::_open_content_menu(const std::string& title) {
     // A screen opened anew starts at its top; a redraw of the one on display keeps its place.
     if (!content_menu_panel->visible() || content_menu_title->text() != title)
         content_menu_scroll->set_scroll_offset(0.0f);
+    // Another screen takes the menu: the gallery's pictures go with its rows.
+    if (content_menu_title->text() != title) _release_gallery_thumbnails();
     content_menu_title->set_text(title);
     for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
     content_menu_panel->set_visible(true);
@@ -147,6 +159,7 @@ void Main::_open_content_menu(const std::string& title) {
 void Main::_close_content_menu() {
     if (content_menu_panel) content_menu_panel->set_visible(false);
     _place_message_line();
+    _release_gallery_thumbnails();
 }
 
 void Main::_add_menu_close_button(engine::VBox& column, std::function<void()> target) {
@@ -193,6 +206,30 @@ engine::ImageRef Main::_load_gallery_texture(const std::string& path) const {
     return _load_background_texture(path);
 }
 
+engine::ImageRef Main::_load_gallery_thumbnail(const std::string& path) {
+    if (const auto found = gallery_thumbnails.find(path); found != gallery_thumbnails.end()) return found->second;
+    // The rows being built ask for every saved picture in turn: all that are missing are decoded
+    // now, side by side where the decoder can, at the thumbnail's own pixel size.
+    std::vector<std::string> missing;
+    std::set<std::string> taken;
+    for (const std::string& saved : saved_gallery_paths)
+        if (!gallery_thumbnails.count(saved) && taken.insert(saved).second) missing.push_back(saved);
+    if (taken.insert(path).second) missing.push_back(path);
+    const float scale = _ui_scale();
+    const int width = static_cast<int>(std::ceil(THUMB_WIDTH * scale));
+    const int height = static_cast<int>(std::ceil(THUMB_HEIGHT * scale));
+    std::vector<engine::ImageRef> images(missing.size());
+    if (platform().images) images = platform().images->decode_files_fit(missing, width, height);
+    images.resize(missing.size());
+    for (std::size_t i = 0; i < missing.size(); ++i) gallery_thumbnails[missing[i]] = images[i];
+    return gallery_thumbnails[path];
+}
+
+void Main::_release_gallery_thumbnails() {
+    gallery_thumbnails.clear();
+    if (content_menu_vbox) clear_images(*content_menu_vbox);
+}
+
 void Main::_show_image_preview(const std::string& path) {
     if (!image_preview_panel) return;
     engine::ImageRef image = _load_gallery_texture(path);
@@ -207,7 +244,11 @@ void Main::_show_image_preview(const std::string& path) {
 }
 
 void Main::_close_image_preview() {
-    if (image_preview_panel) image_preview_panel->set_visible(false);
+    if (image_preview_panel) {
+        image_preview_panel->set_visible(false);
+        // The one large picture is held only while it is shown.
+        image_preview_texture->set_image(nullptr);
+    }
     _place_message_line();
 }
 
@@ -302,7 +343,7 @@ void Main::_add_gallery_row(const std::string& path) {
     auto* image = thumb->emplace_child<engine::ImageView>();
     image->set_full_rect(4.0f);
     image->set_filter(engine::PointerFilter::Pass);
-    image->set_image(_load_gallery_texture(path));
+    image->set_image(_load_gallery_thumbnail(path));
 
     auto* label = _add_menu_label(
         *row, format_text("%s\nTap thumbnail or View to enlarge.", file_name_of(path).c_str()), 14.0f, true);

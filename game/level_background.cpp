@@ -116,10 +116,18 @@ void Main::_on_viewport_resized() {
 }
 
 engine::ImageRef Main::_load_background_texture(const std::string& path) const {
+    // The plane never shows more pixels than the view has; the longer side bounds both, so the
+    // picture stays sharp when a phone turns or a window changes from tall to wide.
+    const glm::vec2 view = platform().view_size_px;
+    const int side = static_cast<int>(std::ceil(std::max(view.x, view.y)));
+    return _load_image_fitting(path, side, side);
+}
+
+engine::ImageRef Main::_load_image_fitting(const std::string& path, int max_width, int max_height) const {
     // Packaged images sit as plain files below the content root, so one decoder serves both the
     // packaged and the downloaded ones.
     if (!platform().images || path.empty()) return nullptr;
-    return platform().images->decode_file(path);
+    return platform().images->decode_file_fit(path, max_width, max_height);
 }
 
 Color Main::_fallback_background_color(int level) {

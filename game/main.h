@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -238,12 +239,19 @@ public:
     engine::Panel* image_preview_panel = nullptr;
     engine::Label* image_preview_label = nullptr;
     engine::ImageView* image_preview_texture = nullptr;
+    // Thumbnails of the Gallery screen by image path (null: it did not decode), kept while the
+    // screen is on display so a redraw decodes nothing again; emptied when the screen goes.
+    std::map<std::string, engine::ImageRef> gallery_thumbnails;
 
     void _build_content_menu_panel();
     void _build_image_preview_panel();
     void _open_content_menu(const std::string& title);
     void _close_content_menu();
     engine::ImageRef _load_gallery_texture(const std::string& path) const;
+    // A gallery row's picture at the size its thumbnail is drawn, from gallery_thumbnails.
+    engine::ImageRef _load_gallery_thumbnail(const std::string& path);
+    // Lets go of the Gallery screen's thumbnails, in its rows and in gallery_thumbnails.
+    void _release_gallery_thumbnails();
     void _show_image_preview(const std::string& path);
     void _close_image_preview();
     void _on_packs_pressed();
@@ -347,6 +355,9 @@ public:
     void _fit_background_plane(const engine::ImageRef& texture);
     void _on_viewport_resized();
     engine::ImageRef _load_background_texture(const std::string& path) const;
+    // The picture at `path`, decoded no larger than the box (its aspect kept); none when it
+    // does not decode. A side of 0 leaves that side free.
+    engine::ImageRef _load_image_fitting(const std::string& path, int max_width, int max_height) const;
     static Color _fallback_background_color(int level);
 
     // --- Progress file ---
@@ -410,6 +421,10 @@ public:
     std::string qw_pending_request;
     std::string qw_pending_pack_slug;
     std::vector<std::string> qw_download_queue;
+    // The downloaded archive being written and unpacked on a worker, and its slug; the outcome
+    // is the player's notice when it failed, "" when the pack is in place. Polled each frame.
+    std::future<std::string> qw_unpack_job;
+    std::string qw_unpacking_slug;
     std::string qw_last_status = "Offline/local mode";
     int qw_last_http_code = 0;
     std::string qw_last_route;
@@ -468,6 +483,12 @@ public:
     void _qw_apply_pack_catalog(const nlohmann::ordered_json& answer);
     void _qw_handle_purchase_response(const nlohmann::ordered_json& answer, const std::string& pack_slug);
     void _qw_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes);
+    // True while work started by the game runs off the main thread (a pack being unpacked):
+    // a frame loop that rests must keep waking until its outcome is applied.
+    bool _has_background_work() const;
+    void _qw_poll_pack_unpack();
+    // The install's main-thread steps once the files are in place, or its failure notice.
+    void _qw_finish_pack_install(const std::string& slug, const std::string& failure);
     // The slug's folder below QW_DOWNLOADED_PACK_DIR; empty without a player folder.
     std::string _qw_downloaded_pack_folder(const std::string& slug) const;
     void _qw_queue_pack_download(const std::string& slug);

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <utility>
 
+#include "engine/app/deferred_calls.h"
 #include "engine/io/file_system.h"
 #include "engine/os/os_services.h"
 #include "game/id_lists.h"
@@ -174,6 +178,30 @@ std::optional<std::vector<EntryPlan>> plan_extraction(zip_t* archive) {
     return plan;
 }
 
+// Writes the archive, then every safe entry below the pack's folder. Runs on a worker and
+// touches nothing but files; gives the player's notice when it failed, "" when the pack is in place.
+std::string unpack_pack_archive(const engine::FileSystem& files, const std::string& archive_dir,
+                                const std::string& pack_folder, const std::string& archive_path,
+                                const std::vector<std::uint8_t>& bytes) {
+    if (!files.make_folders(archive_dir) || !files.make_folders(pack_folder) ||
+        !files.write_atomic(archive_path, bytes.data(), bytes.size()))
+        return "Could not save pack zip.";
+
+    int open_error = 0;
+    const ZipArchive archive(zip_open(archive_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error));
+    const auto plan = archive ? plan_extraction(archive.get()) : std::nullopt;
+    if (!plan) return "Could not open downloaded pack.";
+    std::vector<std::uint8_t> data;
+    for (const EntryPlan& entry : *plan) {
+        const std::string target = engine::join_path(pack_folder, entry.name);
+        const std::string parent = target.substr(0, target.rfind('/'));
+        // An entry that cannot be read again or written is skipped without a message.
+        if (!read_entry(archive.get(), entry.index, entry.size, &data) || !files.make_folders(parent)) continue;
+        files.write_atomic(target, data.data(), data.size());
+    }
+    return std::string();
+}
+
 }  // namespace
 
 // --- Library and catalog ---
@@ -315,6 +343,8 @@ void Main::_qw_queue_pack_download(const std::string& slug) {
 }
 
 void Main::_qw_start_next_pack_download() {
+    // A pack still being unpacked holds the queue: downloads go one after another, in order.
+    if (_has_background_work()) return;
     if (!qw_pending_request.empty() || !qw_http || qw_token.empty() || qw_download_queue.empty()) return;
     const std::string slug = qw_download_queue.front();
     qw_download_queue.erase(qw_download_queue.begin());
@@ -324,32 +354,63 @@ void Main::_qw_start_next_pack_download() {
 
 void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::uint8_t>& bytes) {
     if (slug.empty() || bytes.empty() || !usable_slug(slug)) return;
+    // One unpack at a time: one still running is waited for and applied first.
+    if (qw_unpack_job.valid()) {
+        qw_unpack_job.wait();
+        _qw_poll_pack_unpack();
+    }
     const engine::FileSystem* files = _player_files();
-    const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
-    const std::string pack_folder = _qw_downloaded_pack_folder(slug);
-    const std::string archive_path = engine::join_path(archive_dir, slug + ".zip");
-    if (!files || !files->make_folders(archive_dir) || !files->make_folders(pack_folder) ||
-        !files->write_atomic(archive_path, bytes.data(), bytes.size())) {
+    if (!files) {
         _show_message("Could not save pack zip.", 2.0);
         return;
     }
+    // Writing and unpacking a large archive takes seconds of disk time: a worker does it, and
+    // the frames go on. Without a frame loop to hand the outcome back in, it runs here.
+    // The answer's body goes when this returns: the worker gets a copy of its own, shared so that
+    // the task stays cheap to copy.
+    const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
+    const auto archive_bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    const auto unpack = [files, archive_dir, pack_folder = _qw_downloaded_pack_folder(slug),
+                         archive_path = engine::join_path(archive_dir, slug + ".zip"), archive_bytes] {
+        return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, *archive_bytes);
+    };
+    if (platform_.deferred) {
+        try {
+            qw_unpack_job = std::async(std::launch::async, unpack);
+            qw_unpacking_slug = slug;
+            _qw_poll_pack_unpack();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: unpack in this frame instead.
+        }
+    }
+    _qw_finish_pack_install(slug, unpack());
+}
 
-    int open_error = 0;
-    const ZipArchive archive(zip_open(archive_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error));
-    const auto plan = archive ? plan_extraction(archive.get()) : std::nullopt;
-    if (!plan) {
-        _show_message("Could not open downloaded pack.", 2.0);
+bool Main::_has_background_work() const { return qw_unpack_job.valid(); }
+
+void Main::_qw_poll_pack_unpack() {
+    if (!qw_unpack_job.valid()) return;
+    if (qw_unpack_job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        platform_.deferred->call_deferred([this, alive = std::weak_ptr<const void>(qw_alive)] {
+            if (!alive.expired()) _qw_poll_pack_unpack();
+        });
         return;
     }
-    std::vector<std::uint8_t> data;
-    for (const EntryPlan& entry : *plan) {
-        const std::string target = engine::join_path(pack_folder, entry.name);
-        const std::string parent = target.substr(0, target.rfind('/'));
-        // An entry that cannot be read again or written is skipped without a message.
-        if (!read_entry(archive.get(), entry.index, entry.size, &data) || !files->make_folders(parent)) continue;
-        files->write_atomic(target, data.data(), data.size());
-    }
+    const std::string failure = qw_unpack_job.get();
+    const std::string slug = std::exchange(qw_unpacking_slug, std::string());
+    _qw_finish_pack_install(slug, failure);
+    // The download queue waited for this; the install's upload, if it went, still comes first.
+    _qw_start_next_pack_download();
+}
 
+void Main::_qw_finish_pack_install(const std::string& slug, const std::string& failure) {
+    if (!failure.empty()) {
+        _show_message(failure, 2.0);
+        return;
+    }
+    // Pictures on disk may have changed under the gallery's thumbnails.
+    gallery_thumbnails.clear();
     append_unique(saved_unlocked_pack_ids, slug);
     append_unique(saved_active_pack_ids, slug);
     _scan_background_images();

@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core libfontconfig-dev
   nlohmann-json3-dev libglm-dev libzip-dev libcurl4-openssl-dev
-  libsqlite3-dev libcpp-httplib-dev libssl-dev libsodium-dev libwebp-dev openssl ca-certificates
+  libjpeg62-turbo-dev libsqlite3-dev libcpp-httplib-dev libssl-dev libsodium-dev libwebp-dev openssl ca-certificates
   zlib1g-dev libbrotli-dev xdg-utils
 )
 

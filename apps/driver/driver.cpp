@@ -241,7 +241,8 @@ ordered_json Driver::wait_idle(double seconds) {
     const engine::DeferredCalls* deferred = host_->platform().deferred;
     auto idle = [&] {
         const bool nothing_to_download = m.qw_download_queue.empty() || m.qw_token.empty() || !m.qw_http;
-        return m.qw_pending_request.empty() && nothing_to_download && (!deferred || deferred->empty());
+        return m.qw_pending_request.empty() && nothing_to_download && (!deferred || deferred->empty()) &&
+               !m._has_background_work();
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {

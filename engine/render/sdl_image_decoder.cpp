@@ -1,12 +1,120 @@
 #include "engine/render/sdl_image_decoder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if KELBIX_HAS_LIBJPEG
+#include <jpeglib.h>
+#endif
+
 namespace engine {
+
+#if KELBIX_HAS_LIBJPEG
+namespace {
+
+// Thumbnails of a screen decode side by side on this many threads at most.
+constexpr std::size_t MAX_DECODE_THREADS = 4;
+
+struct JpegError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr, int) {}
+void jpeg_no_output(j_common_ptr) {}
+
+// Everything the decode touches lives here, behind a pointer set before setjmp, so a jump back
+// from libjpeg finds it intact and nothing with a destructor is skipped.
+struct JpegJob {
+    JpegError error{};
+    jpeg_decompress_struct info{};
+    bool created = false;
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+bool is_jpeg(std::FILE* file) {
+    unsigned char magic[3] = {0, 0, 0};
+    const bool jpeg = std::fread(magic, 1, 3, file) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+    std::rewind(file);
+    return jpeg;
+}
+
+// libjpeg scales by 1/1, 1/2, 1/4 or 1/8; the smallest that still covers the box wins, and the
+// exact size is reached by averaging afterwards.
+unsigned scale_denominator(int width, int height, PixelSize target) {
+    for (unsigned d : {8u, 4u, 2u}) {
+        const auto scaled = [d](int side) { return (side + static_cast<int>(d) - 1) / static_cast<int>(d); };
+        if (scaled(width) >= target.width && scaled(height) >= target.height) return d;
+    }
+    return 1;
+}
+
+// False on any error; `job` then holds nothing worth keeping.
+bool decode_jpeg(std::FILE* file, int max_width, int max_height, JpegJob* job) {
+    job->info.err = jpeg_std_error(&job->error.base);
+    job->error.base.error_exit = jpeg_fail;
+    job->error.base.emit_message = jpeg_quiet;
+    job->error.base.output_message = jpeg_no_output;
+    if (setjmp(job->error.jump)) return false;
+    jpeg_create_decompress(&job->info);
+    job->created = true;
+    jpeg_stdio_src(&job->info, file);
+    jpeg_read_header(&job->info, TRUE);
+    const int full_w = static_cast<int>(job->info.image_width);
+    const int full_h = static_cast<int>(job->info.image_height);
+    job->info.scale_num = 1;
+    job->info.scale_denom = scale_denominator(full_w, full_h, fit_within(full_w, full_h, max_width, max_height));
+    job->info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&job->info);
+    job->width = static_cast<int>(job->info.output_width);
+    job->height = static_cast<int>(job->info.output_height);
+    const auto row_bytes = static_cast<std::size_t>(job->width) * 4;
+    job->pixels.resize(row_bytes * static_cast<std::size_t>(job->height));
+    while (job->info.output_scanline < job->info.output_height) {
+        JSAMPROW row = job->pixels.data() + static_cast<std::size_t>(job->info.output_scanline) * row_bytes;
+        jpeg_read_scanlines(&job->info, &row, 1);
+    }
+    jpeg_finish_decompress(&job->info);
+    return true;
+}
+
+// The reduced picture, or null when the file is no JPEG that libjpeg reads into RGBA.
+ImageRef decode_jpeg_fit(const std::string& path, int max_width, int max_height) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    ImageRef image;
+    if (is_jpeg(file)) {
+        auto job = std::make_unique<JpegJob>();
+        const bool ok = decode_jpeg(file, max_width, max_height, job.get());
+        if (job->created) jpeg_destroy_decompress(&job->info);
+        if (ok && job->width > 0 && job->height > 0) {
+            ImageRef scaled = Image::make(job->width, job->height, std::move(job->pixels));
+            const PixelSize size = fit_within(scaled->width, scaled->height, max_width, max_height);
+            image = downscaled(scaled, size.width, size.height);
+        }
+    }
+    std::fclose(file);
+    return image;
+}
+
+}  // namespace
+#endif
 
 ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
     if (path.empty()) return nullptr;
@@ -33,6 +141,42 @@ ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return Image::make(width, height, std::move(pixels));
+}
+
+ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width, int max_height) const {
+    if (path.empty()) return nullptr;
+#if KELBIX_HAS_LIBJPEG
+    if (ImageRef image = decode_jpeg_fit(path, max_width, max_height)) return image;
+#endif
+    // Any other kind, or a JPEG libjpeg refuses (CMYK, say): in full, reduced at once.
+    return ImageDecoder::decode_file_fit(path, max_width, max_height);
+}
+
+std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::string>& paths, int max_width,
+                                                        int max_height) const {
+    std::vector<ImageRef> out(paths.size());
+#if KELBIX_HAS_LIBJPEG
+    // Workers take the next path by index; each writes only its own slots.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++)
+            if (!paths[i].empty()) out[i] = decode_jpeg_fit(paths[i], max_width, max_height);
+    };
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>({MAX_DECODE_THREADS, hardware, paths.size()});
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t t = 1; t < count; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: the ones running and this one share the work.
+    }
+    work();
+    for (std::thread& worker : workers) worker.join();
+#endif
+    // What libjpeg did not read goes the usual way, here on the calling thread.
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!out[i]) out[i] = decode_file_fit(paths[i], max_width, max_height);
+    return out;
 }
 
 }  // namespace engine

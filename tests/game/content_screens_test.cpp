@@ -35,6 +35,13 @@ public:
         if (text != "pixels") return nullptr;
         return engine::Image::make(4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 200));
     }
+    // Reduced decodes, as "file name WxH" of the box asked for.
+    engine::ImageRef decode_file_fit(const std::string& path, int max_width, int max_height) const override {
+        fitted.push_back(path.substr(path.rfind('/') + 1) + " " + std::to_string(max_width) + "x" +
+                         std::to_string(max_height));
+        return ImageDecoder::decode_file_fit(path, max_width, max_height);
+    }
+    mutable std::vector<std::string> fitted;
 };
 
 // A content root with four packs and an empty player folder, removed afterwards.
@@ -416,6 +423,58 @@ TEST_F(ContentScreens, ThumbnailOpensThePreviewOnALeftPressOrATouch) {
     press(at, engine::PointerKind::TouchPress);
     EXPECT_TRUE(preview_shown());
     release(at, engine::PointerKind::TouchRelease);
+}
+
+TEST_F(ContentScreens, ThumbnailsDecodeAtTheirSizeOnceAndGoWithTheScreen) {
+    using Paths = std::vector<std::string>;
+    game().saved_gallery_paths = {tree.image("default/a.png"), tree.image("ocean/c.png"),
+                                  tree.image("default/broken.png")};
+    const auto thumbnails = [&] {
+        std::vector<engine::ImageRef> out;
+        for (engine::Control* row : rows_named("GalleryRow"))
+            out.push_back(image_in(*find_named(*row, "Thumbnail"))->image());
+        return out;
+    };
+    decoder.fitted.clear();
+    click("Gallery");
+    EXPECT_EQ(decoder.fitted, (Paths{"a.png 112x84", "c.png 112x84", "broken.png 112x84"}));
+    const auto shown = thumbnails();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0] && shown[1]);
+
+    // Redraws of the screen on display decode nothing again.
+    decoder.fitted.clear();
+    click("+1 $0.99");
+    click_in(*rows_named("GalleryRow")[2], "Remove");
+    EXPECT_EQ(decoder.fitted, Paths{});
+    EXPECT_EQ(thumbnails(), (std::vector<engine::ImageRef>{shown[0], shown[1]}));
+
+    // The preview decodes for the view, holds its picture only while shown, and its Close leaves
+    // the thumbnails be.
+    click_in(*rows_named("GalleryRow")[1], "View");
+    EXPECT_EQ(decoder.fitted, Paths{"c.png 960x960"});
+    ASSERT_TRUE(preview_shown());
+    EXPECT_TRUE(game().image_preview_texture->image());
+    click("Close");
+    EXPECT_FALSE(game().image_preview_texture->image());
+    EXPECT_EQ(thumbnails(), (std::vector<engine::ImageRef>{shown[0], shown[1]}));
+
+    // Closing the screen, or another screen taking the menu, lets every thumbnail go.
+    click("Close");
+    ASSERT_FALSE(menu_shown());
+    EXPECT_TRUE(game().gallery_thumbnails.empty());
+    for (const engine::ImageRef& image : thumbnails()) EXPECT_FALSE(image);
+    decoder.fitted.clear();
+    click("Gallery");
+    EXPECT_EQ(decoder.fitted, (Paths{"a.png 112x84", "c.png 112x84"}));
+    click("Packs");
+    EXPECT_TRUE(game().gallery_thumbnails.empty());
+
+    // A larger view draws larger thumbnails, decoded at that size.
+    host.resize({1080.0f, 1920.0f});
+    decoder.fitted.clear();
+    click("Gallery");
+    EXPECT_EQ(decoder.fitted, (Paths{"a.png 224x168", "c.png 224x168"}));
 }
 
 // A tap on a screw lying under the open menu takes nothing; with the menu closed the same tap

@@ -2,10 +2,14 @@
 // the choice of image per level, the fallback colours, and the picture as the renderer draws it.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,64 @@ TEST_F(LevelBackground, LevelStartShowsItsImageOrItsColour) {
     EXPECT_TRUE(game.current_level_image_path.empty());
     EXPECT_FALSE(game.background_material->texture);
     expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(3));
+}
+
+// A width × height picture of a horizontal ramp, as JPEG when the name says so, else PNG.
+void write_ramp(const std::string& path, int width, int height) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px.insert(px.end(), {static_cast<std::uint8_t>(x * 255 / width), 80, 160, 255});
+    fs::create_directories(fs::path(path).parent_path());
+    if (!path.ends_with(".jpg")) {
+        ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(width, height, std::move(px)), path));
+        return;
+    }
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(IMG_SaveJPG(s, path.c_str(), 90), 0);
+    SDL_FreeSurface(s);
+}
+
+// A picture larger than the view is decoded no larger than the view's longer side, and the
+// plane is sized from the picture's own aspect exactly as before.
+TEST_F(LevelBackground, LargePicturesLoadAtTheViewsSizeWithTheirAspect) {
+    struct Case {
+        const char* name;
+        int width, height;
+        glm::vec2 view;
+        int want_w, want_h;
+    };
+    const Case cases[] = {
+        {"photo.jpg", 2000, 1500, {540.0f, 960.0f}, 960, 720},
+        {"turned.jpg", 2000, 1500, {960.0f, 540.0f}, 960, 720},
+        {"tall.png", 300, 1000, {270.0f, 480.0f}, 144, 480},
+        {"odd.png", 1001, 333, {270.0f, 480.0f}, 480, 160},
+        {"small.png", 64, 32, {1080.0f, 1920.0f}, 64, 32},
+    };
+    game._on_startup();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_ramp(tree.image(c.name), c.width, c.height);
+        platform.view_size_px = c.view;
+        game.background_image_paths = {tree.image(c.name)};
+        game._apply_level_background(1);
+        const engine::ImageRef& texture = game.background_material->texture;
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->width, c.want_w);
+        EXPECT_EQ(texture->height, c.want_h);
+        // The plane as the written fit sizes it for the picture at full size.
+        const double view_aspect = static_cast<double>(c.view.x) / c.view.y;
+        const double aspect = static_cast<double>(c.width) / c.height;
+        const double visible_h = 2.0 * 12.0 * std::tan(17.0 * std::numbers::pi / 180.0);
+        const double want_w = aspect >= view_aspect ? visible_h * view_aspect : visible_h * aspect;
+        const double want_h = aspect >= view_aspect ? want_w / aspect : visible_h;
+        // Within half a pixel of the decoded picture's shorter side.
+        const double slack = 0.5 / std::min(c.want_w, c.want_h) * std::max(want_w, want_h) + 1e-5;
+        EXPECT_NEAR(plane_size().x, want_w, slack);
+        EXPECT_NEAR(plane_size().y, want_h, slack);
+    }
 }
 
 TEST_F(LevelBackground, WithoutWorldOrDecoderNothingLoads) {

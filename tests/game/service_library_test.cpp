@@ -3,11 +3,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,10 +153,20 @@ protected:
         r.body = std::move(body);
         http.answer(std::move(r));
         http.deliver();
+        finish_unpack();
+    }
+    // Waits for the archive being unpacked and applies the install, as the next frame would.
+    void finish_unpack() {
+        if (!game.qw_unpack_job.valid()) return;
+        game.qw_unpack_job.wait();
+        game._qw_poll_pack_unpack();
     }
     // Answers whatever goes out until the channel is idle, and forgets queued downloads.
     void drain() {
-        for (int i = 0; i < 10 && !game.qw_pending_request.empty(); ++i) reply(200, OK);
+        for (int i = 0; i < 10 && !game.qw_pending_request.empty(); ++i) {
+            reply(200, OK);
+            finish_unpack();
+        }
         game.qw_download_queue.clear();
     }
 };
@@ -238,6 +250,46 @@ TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
     reply(500, R"({"ok":false,"error":"x"})");
     EXPECT_EQ(game.qw_pending_request, "") << "signed out, queued downloads wait";
     EXPECT_EQ(game.qw_download_queue, Paths{"a"});
+}
+
+// The archive is written and unpacked off the main thread; frames go on meanwhile, the queue
+// waits, and the install's main-thread steps follow in their written order once it is done.
+TEST_F(Library, UnpackRunsBesideTheFramesAndHoldsTheQueue) {
+    end_frame();  // start-up's scheduled call, answered out of the way
+    drain();
+    occupy("library");
+    answer_library(R"([{"slug":"one","owned":true},{"slug":"two","owned":true}])");
+    ASSERT_EQ(game.qw_pending_pack_slug, "one");
+    wrote_progress();
+    game.last_message.clear();
+
+    engine::HttpResponse r;
+    r.status_code = 200;
+    r.body = zip({{"o.png", "O"}});
+    http.answer(std::move(r));
+    http.deliver();
+    ASSERT_TRUE(game._has_background_work());
+    EXPECT_EQ(game.qw_pending_request, "") << "the channel is free while the files are written";
+    EXPECT_EQ(game.qw_download_queue, Paths{"two"}) << "the next download waits for the unpack";
+    game._qw_queue_pack_download("two");
+    EXPECT_EQ(game.qw_pending_request, "");
+    EXPECT_EQ(game.last_message, "");
+    EXPECT_FALSE(wrote_progress());
+    EXPECT_FALSE(pack("one")->active) << "nothing is applied before the files are in place";
+
+    for (int i = 0; i < 5000 && game._has_background_work(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        end_frame();
+    }
+    ASSERT_FALSE(game._has_background_work());
+    EXPECT_TRUE(pack("one")->active);
+    EXPECT_EQ(pack("one")->image_paths, Paths{user_file("server_packs/one/o.png")});
+    EXPECT_TRUE(wrote_progress());
+    EXPECT_EQ(game.last_message, "Downloaded pack: One");
+    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's upload, then the next download";
+    EXPECT_EQ(game.qw_download_queue, Paths{"two"});
+    reply(200, OK);
+    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=two");
 }
 
 TEST_F(Library, LibraryUnlocksOwnedPacksAndSkipsTheRest) {
@@ -381,6 +433,7 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
                               {"C:x.png", "C"}});
     const std::set<std::string> before = user_files();
     game._qw_install_pack_zip("zipped", archive);
+    finish_unpack();
 
     std::set<std::string> added;
     for (const auto& f : user_files())
@@ -421,6 +474,7 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
         SCOPED_TRACE(c.name);
         game.last_message.clear();
         game._qw_install_pack_zip("bad", c.bytes);
+        finish_unpack();
         EXPECT_EQ(game.last_message, c.message);
         EXPECT_TRUE(fs::is_empty(user_file("server_packs/bad")));
         EXPECT_FALSE(pack("bad"));
@@ -429,12 +483,14 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
 
     game._qw_install_pack_zip("", zip({{"a.png", "A"}}));
     game._qw_install_pack_zip("empty", {});
+    EXPECT_FALSE(game._has_background_work());
     EXPECT_FALSE(fs::exists(user_file("server_packs/empty")));
 
     std::ofstream(user_file("downloads_blocker"));
     fs::remove_all(user_file("downloads"));
     fs::rename(user_file("downloads_blocker"), user_file("downloads"));
     game._qw_install_pack_zip("late", zip({{"a.png", "A"}}));
+    finish_unpack();
     EXPECT_EQ(game.last_message, "Could not save pack zip.");
     EXPECT_EQ(game.last_message_seconds, 2.0);
 }

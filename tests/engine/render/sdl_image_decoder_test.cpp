@@ -114,7 +114,96 @@ TEST_F(SdlImageDecoderTest, UnreadableInputGivesNull) {
     for (const std::string& p : {path("text.png"), path("empty.jpg"), path("missing.png"), dir, std::string()}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(decoder.decode_file(p));
+        EXPECT_FALSE(decoder.decode_file_fit(p, 64, 64));
     }
+}
+
+// A width × height picture in the same four quadrants, saved as JPEG, PNG or BMP by extension.
+bool save_quadrants(const std::string& path, int width, int height) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            const std::uint8_t r = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            const std::uint8_t g = right ? 255 : 0;
+            const std::uint8_t b = bottom ? 255 : 0;
+            px.insert(px.end(), {r, g, b, 255});
+        }
+    }
+    if (path.ends_with(".png")) return PngFile::write(*Image::make(width, height, px), path);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = path.ends_with(".jpg") ? IMG_SaveJPG(s, path.c_str(), 95) == 0 : SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+TEST_F(SdlImageDecoderTest, ReducedDecodesFitTheBoxAndKeepThePicture) {
+    struct Case {
+        const char* name;
+        int width, height;
+        int box_w, box_h;
+        int want_w, want_h;
+        int tolerance;
+    };
+    const Case cases[] = {
+        // JPEG: decoded at a quarter, then averaged down to the box.
+        {"photo.jpg", 800, 600, 100, 100, 100, 75, 14},
+        {"photo_big_box.jpg", 800, 600, 1000, 1000, 800, 600, 14},  // never enlarged
+        {"portrait.jpg", 600, 800, 0, 200, 150, 200, 14},           // one side left free
+        {"wide.png", 64, 32, 16, 16, 16, 8, 1},
+        {"tall.bmp", 30, 90, 40, 40, 13, 39, 1},  // 1:3 kept exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_quadrants(path(c.name), c.width, c.height));
+        const ImageRef image = decoder.decode_file_fit(path(c.name), c.box_w, c.box_h);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.want_w);
+        EXPECT_EQ(image->height, c.want_h);
+        ASSERT_EQ(image->rgba.size(), static_cast<std::size_t>(c.want_w * c.want_h * 4));
+        // Each quadrant's centre keeps its colour, upright and unmirrored.
+        for (int qy = 0; qy < 2; ++qy) {
+            for (int qx = 0; qx < 2; ++qx) {
+                const int x = qx * image->width / 2 + image->width / 4;
+                const int y = qy * image->height / 2 + image->height / 4;
+                const std::uint8_t* p = &image->rgba[static_cast<std::size_t>((y * image->width + x) * 4)];
+                const bool right = qx == 1;
+                const bool bottom = qy == 1;
+                EXPECT_NEAR(p[0], (!bottom && !right) || (bottom && right) ? 255 : 0, c.tolerance) << qx << qy;
+                EXPECT_NEAR(p[1], right ? 255 : 0, c.tolerance) << qx << qy;
+                EXPECT_NEAR(p[2], bottom ? 255 : 0, c.tolerance) << qx << qy;
+                EXPECT_EQ(p[3], 255);
+            }
+        }
+    }
+}
+
+// Several files at once give what one at a time gives, in the order asked, JPEG or not.
+TEST_F(SdlImageDecoderTest, SeveralFilesDecodeAsEachAlone) {
+    ASSERT_TRUE(save_quadrants(path("a.jpg"), 640, 480));
+    ASSERT_TRUE(save_quadrants(path("b.jpg"), 300, 500));
+    ASSERT_TRUE(save_quadrants(path("c.png"), 90, 60));
+    std::ofstream(path("broken.jpg")) << "not an image";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i)
+        for (const char* name : {"a.jpg", "broken.jpg", "c.png", "b.jpg", "missing.png"}) paths.push_back(path(name));
+    paths.push_back(std::string());
+
+    const std::vector<ImageRef> together = decoder.decode_files_fit(paths, 64, 48);
+    ASSERT_EQ(together.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const ImageRef alone = decoder.decode_file_fit(paths[i], 64, 48);
+        ASSERT_EQ(static_cast<bool>(together[i]), static_cast<bool>(alone));
+        if (!alone) continue;
+        EXPECT_EQ(together[i]->width, alone->width);
+        EXPECT_EQ(together[i]->height, alone->height);
+        EXPECT_EQ(together[i]->rgba, alone->rgba);
+    }
+    EXPECT_TRUE(together[0] && together[2] && together[3]);
 }
 
 }  // namespace
