@@ -29,6 +29,9 @@ constexpr double POP_IN_SECONDS = 0.22;
 // Screw centres keep this share of the view's shorter side clear of the view's left and right
 // edges; above and below, the box panels and the bottom bar are the edges.
 constexpr double BOARD_EDGE_MARGIN = 0.015;
+// A head's rim in the board's plane. A board that must shrink anyway shrinks until whole heads
+// show, not just their centres: a half-cut screw at the edge reads as a fault.
+constexpr float SCREW_HEAD_RADIUS = 0.148f;
 // Without an interface: the HUD's layout of 540 x 960 pixels, scaled to the view, with the
 // box row down to 184 and the bottom bar up from 62 above the bottom; four boxes across.
 constexpr double LAYOUT_WIDTH = 540.0;
@@ -171,8 +174,20 @@ void Main::_fit_board_to_view() {
         if (screw.node) points.push_back(screw.node->position());
     // Fitted at the level's starting pose, so a turned board keeps its size across a resize.
     const BoardFit fit(*camera, platform_.view_size_px);
-    const double scale = fit.max_scale(points, BOARD_START_POSITION, BOARD_START_ROTATION, _board_view_area(),
-                                       _board_fit_scale(current_level));
+    const ScreenArea area = _board_view_area();
+    const double preferred = _board_fit_scale(current_level);
+    double scale = fit.max_scale(points, BOARD_START_POSITION, BOARD_START_ROTATION, area, preferred);
+    if (scale < preferred) {
+        std::vector<glm::vec3> rims;
+        rims.reserve(points.size() * 4);
+        for (const glm::vec3& p : points) {
+            rims.push_back(p + glm::vec3(SCREW_HEAD_RADIUS, 0.0f, 0.0f));
+            rims.push_back(p - glm::vec3(SCREW_HEAD_RADIUS, 0.0f, 0.0f));
+            rims.push_back(p + glm::vec3(0.0f, SCREW_HEAD_RADIUS, 0.0f));
+            rims.push_back(p - glm::vec3(0.0f, SCREW_HEAD_RADIUS, 0.0f));
+        }
+        scale = fit.max_scale(rims, BOARD_START_POSITION, BOARD_START_ROTATION, area, scale);
+    }
     _set_board_scale(scale);
 }
 
@@ -201,7 +216,7 @@ engine::Node* Main::_create_screw_node(ScrewData& screw, PartData& part) {
     node->set_rotation_degrees({0.0f, 0.0f, static_cast<float>(part.angle_deg)});
 
     auto head = std::make_unique<engine::MeshInstance>(
-        "Head", engine::cylinder_shape(0.135f, 0.148f, 0.062f, 32), _make_material(screw.color_value, 0.0, 0.34));
+        "Head", engine::cylinder_shape(0.135f, SCREW_HEAD_RADIUS, 0.062f, 32), _make_material(screw.color_value, 0.0, 0.34));
     head->set_rotation_degrees({90.0f, 0.0f, 0.0f});
     node->add_child(std::move(head));
     _add_screw_face(*node, screw, part.angle_deg);

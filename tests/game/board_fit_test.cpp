@@ -17,6 +17,8 @@
 namespace kelbix::testing {
 namespace {
 
+constexpr float HEAD_RADIUS = 0.148f;
+
 // 9:21 portrait to 21:9 landscape, phones, tablets and desktop windows.
 const glm::vec2 SHAPES[] = {
     {540, 960},   {1080, 1920}, {1080, 2340}, {1179, 2556}, {768, 1024},  {1920, 1080},
@@ -52,18 +54,25 @@ protected:
     }
 
     // Screws whose centres lie outside the area with the board at `scale` and otherwise as it
-    // stands; the matrices are taken once, as the renderer takes them.
-    int screws_outside_at_scale(const ScreenArea& a, float scale) {
+    // stands, or with `rim` > 0 whose head's rim does; the matrices are taken once, as the
+    // renderer takes them.
+    int screws_outside_at_scale(const ScreenArea& a, float scale, float rim = 0.0f) {
         const engine::Node& board = *game().board_root;
         const glm::mat4 to_clip = game().camera->projection_for_viewport(view()) * game().camera->view_matrix() *
                                   board.parent()->world_transform() * glm::translate(glm::mat4(1.0f), board.position()) *
                                   glm::mat4(engine::rotation_from_degrees(board.rotation_degrees())) *
                                   glm::scale(glm::mat4(1.0f), glm::vec3(scale));
         int outside = 0;
+        const glm::vec3 offsets[] = {{0, 0, 0}, {rim, 0, 0}, {-rim, 0, 0}, {0, rim, 0}, {0, -rim, 0}};
         for (const auto& s : game().screws) {
-            const glm::vec4 clip = to_clip * glm::vec4(s.node->position(), 1.0f);
-            const glm::dvec2 p((clip.x / clip.w * 0.5 + 0.5) * view().x, (0.5 - clip.y / clip.w * 0.5) * view().y);
-            if (!(clip.w > 0.0f && p.x >= a.left && p.x <= a.right && p.y > a.top && p.y < a.bottom)) ++outside;
+            bool out = false;
+            for (const glm::vec3& o : offsets) {
+                const glm::vec4 clip = to_clip * glm::vec4(s.node->position() + o, 1.0f);
+                const glm::dvec2 p((clip.x / clip.w * 0.5 + 0.5) * view().x,
+                                   (0.5 - clip.y / clip.w * 0.5) * view().y);
+                out = out || !(clip.w > 0.0f && p.x >= a.left && p.x <= a.right && p.y > a.top && p.y < a.bottom);
+            }
+            if (out) ++outside;
         }
         return outside;
     }
@@ -106,8 +115,10 @@ TEST_F(BoardFitTest, EveryLevelStartsWithAllScrewsInViewAtEveryShape) {
             if (screws_outside_at_scale(a, written) == 0) {
                 ASSERT_EQ(scale, written);
             } else {
+                // A board that must shrink shows whole heads, and shrinks no further.
                 ASSERT_LT(scale, written);
-                ASSERT_GT(screws_outside_at_scale(a, scale * 1.01f), 0);
+                ASSERT_EQ(screws_outside_at_scale(a, scale, HEAD_RADIUS), 0);
+                ASSERT_GT(screws_outside_at_scale(a, scale * 1.01f, HEAD_RADIUS), 0);
             }
             EXPECT_EQ(game().board_root->position(), glm::vec3(0.0f, -0.62f, 0.18f));
             EXPECT_EQ(game().board_root->rotation_degrees(), glm::vec3(0.0f, -10.0f, 0.0f));
