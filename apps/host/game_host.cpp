@@ -63,6 +63,11 @@ void GameHost::attach(engine::AppHooks& hooks) {
     hooks.deliver_http = [this] {
         if (platform_.http) platform_.http->deliver();
     };
+    hooks.animating = [this] { return tweens_.running_count() > 0 || !deferred_.empty(); };
+    hooks.work_pending = [this] {
+        // Other threads' work joins here, e.g. background jobs the game runs.
+        return platform_.http != nullptr && platform_.http->in_flight() > 0;
+    };
     hooks.free_removed = [this] {
         if (scene_) scene_->end_frame();
         if (ui_) ui_->end_frame();
