@@ -1,5 +1,7 @@
 // Kelbix 3D: the game in a window.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <SDL.h>
@@ -49,6 +51,15 @@ int main(int, char**) {
     kelbix::GameHost host(options);
     host.attach(app->hooks());
     host.start();
+    // For start-up timing: one line once the first frame is on the screen, then the game ends.
+    const char* first_frame_only = std::getenv("KELBIX_EXIT_AFTER_FIRST_FRAME");
+    if (first_frame_only != nullptr && std::strcmp(first_frame_only, "1") == 0) {
+        while (app->frames_drawn() == 0 && app->step()) {
+        }
+        std::printf("first frame\n");
+        std::fflush(stdout);
+        return 0;
+    }
     app->run();
     return 0;
 }
