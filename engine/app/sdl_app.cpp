@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/render/png_file.h"
 
 namespace engine {
@@ -109,8 +113,11 @@ void SdlApp::wait_and_poll() {
             wait_ms = WORK_POLL_MS;
         } else {
             wait_ms = -1;  // resting: nothing happens until an event
+            if (!resting_) release_freed_memory();
+            resting_ = true;
         }
     }
+    if (wait_ms >= 0) resting_ = false;
     if (wait_ms != 0 && wait_for_event(event, wait_ms)) take(event);
     while (SDL_PollEvent(&event) != 0) take(event);
 }
@@ -149,6 +156,12 @@ bool SdlApp::step() {
         }
     }
     return true;
+}
+
+void SdlApp::release_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void SdlApp::run() {

@@ -47,6 +47,10 @@ public:
     // One frame: wait while there is nothing to do, poll, the hooks, then draw and swap unless the
     // frame is the one already on the screen. False once the app should stop.
     bool step();
+    // Hands memory the game has freed back to the system. The window does it each time it comes
+    // to rest: pictures decoded and dropped leave large holes in the heap that would otherwise
+    // stay resident.
+    static void release_freed_memory();
     // Frames put on the screen so far; frames that changed nothing are not drawn.
     std::int64_t frames_drawn() const { return frames_drawn_; }
     // How long a resting window sleeps between looks at work finishing on other threads.
@@ -82,6 +86,7 @@ private:
     std::int64_t frames_drawn_ = 0;
     bool drew_last_ = true;
     bool native_wait_ = true;
+    bool resting_ = false;  // set once a rest begins, so that it starts only once per rest
     bool redraw_ = true;  // the window needs its pixels again whatever the frame holds
     Uint64 last_counter_ = 0;
     bool quit_ = false;
