@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,8 +13,23 @@
 namespace engine {
 
 std::unique_ptr<SdlApp> SdlApp::create(const AppConfig& config, std::string* error) {
+    return create(config, error, {});
+}
+
+std::unique_ptr<SdlApp> SdlApp::create(const AppConfig& config, std::string* error,
+                                       const std::function<void(const TextMeasurer&)>& meanwhile) {
     auto fonts = FontLibrary::create(config.font_family, error);
     if (!fonts) return nullptr;
+    auto measurer = std::make_unique<FontTextMeasurer>(*fonts);
+    // Joined on every way out: the work holds on to the fonts.
+    std::thread worker;
+    if (meanwhile) worker = std::thread([&meanwhile, &measurer] { meanwhile(*measurer); });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{worker};
     GlWindowConfig window_config;
     window_config.title = config.title;
     window_config.size = config.window_size;
@@ -23,11 +39,12 @@ std::unique_ptr<SdlApp> SdlApp::create(const AppConfig& config, std::string* err
     if (!window) return nullptr;
     auto renderer = Renderer::create(SDL_GL_GetProcAddress, window->is_es(), *fonts, error);
     if (!renderer) return nullptr;
+    if (worker.joinable()) worker.join();
 
     std::unique_ptr<SdlApp> app(new SdlApp(window->drawable_size()));
     app->config_ = config;
     app->fonts_ = std::move(fonts);
-    app->measurer_ = std::make_unique<FontTextMeasurer>(*app->fonts_);
+    app->measurer_ = std::move(measurer);
     app->window_ = std::move(window);
     app->renderer_ = std::move(renderer);
     app->translator_.set_metrics(app->window_->window_size(), app->window_->drawable_size());

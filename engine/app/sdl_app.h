@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ struct AppConfig {
 class SdlApp {
 public:
     static std::unique_ptr<SdlApp> create(const AppConfig& config, std::string* error);
+    // As above, running `meanwhile` on a worker thread while the window and its GL renderer are
+    // made (the larger part of a start), with the fonts already open for measuring. It has
+    // finished when create returns, whether or not the window could be made; it must not touch
+    // SDL's video or GL.
+    static std::unique_ptr<SdlApp> create(const AppConfig& config, std::string* error,
+                                          const std::function<void(const TextMeasurer&)>& meanwhile);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;

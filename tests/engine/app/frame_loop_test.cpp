@@ -227,6 +227,28 @@ TEST(SdlApp, OffscreenAppDeliversQueuedInputDrawsAndStopsOnQuit) {
     EXPECT_TRUE(quit);
 }
 
+TEST(SdlApp, WorkGivenToCreateRunsBesideTheWindowAndIsDoneWhenItReturns) {
+    keep_gl_driver_loaded();
+    AppConfig config;
+    config.offscreen = true;
+    std::string error;
+    std::thread::id ran_on;
+    float width = 0.0f;
+    bool done = false;
+    auto app = SdlApp::create(config, &error, [&](const TextMeasurer& text) {
+        ran_on = std::this_thread::get_id();
+        // Slower than the window, so that create has to wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        width = text.measure("Kelbix 3D", 20.0f);
+        done = true;
+    });
+    ASSERT_TRUE(app) << error;
+    EXPECT_TRUE(done);
+    EXPECT_NE(ran_on, std::this_thread::get_id());
+    EXPECT_GT(width, 0.0f);
+    EXPECT_EQ(width, app->text_measurer().measure("Kelbix 3D", 20.0f)) << "measured with the window's own fonts";
+}
+
 // Pushes one event from another thread after a delay, as a system or a worker would, unless it
 // is gone before then.
 class LateEvent {
