@@ -84,8 +84,9 @@ TEST(RestingWindow, LevelOneAtRestUsesAlmostNoCpuAndATapIsDrawnInTheNextFrame) {
     host.attach(app->hooks());
     host.start();
 
-    // Let the opening animations end; bounded, and they must end.
-    const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Let the opening animations end; bounded, and they must end. A slow (sanitised) build draws
+    // slowly, and a frame never moves time on by more than 0.1 s, so the bound is generous.
+    const auto settle_end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (app->hooks().animating() && std::chrono::steady_clock::now() < settle_end) ASSERT_TRUE(app->step());
     ASSERT_FALSE(app->hooks().animating()) << "level 1 never came to rest";
 
