@@ -67,6 +67,11 @@ void GameHost::attach(engine::AppHooks& hooks) {
     hooks.deliver_http = [this] {
         if (platform_.http) platform_.http->deliver();
     };
+    hooks.animating = [this] { return tweens_.running_count() > 0 || !deferred_.empty(); };
+    hooks.work_pending = [this] {
+        // Requests on the network thread, and the game's own jobs (a pack being unpacked).
+        return (platform_.http != nullptr && platform_.http->in_flight() > 0) || main_->_has_background_work();
+    };
     hooks.free_removed = [this] {
         if (scene_) scene_->end_frame();
         if (ui_) ui_->end_frame();

@@ -1,5 +1,8 @@
 // Kelbix 3D: the game in a window.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <SDL.h>
@@ -28,12 +31,6 @@ int main(int, char**) {
     engine::AppConfig config;
     config.title = "Kelbix 3D";
     config.window_size = {540, 960};
-    std::string error;
-    auto app = engine::SdlApp::create(config, &error);
-    if (!app) {
-        std::fprintf(stderr, "kelbix: %s\n", error.c_str());
-        return 1;
-    }
     const engine::SdlImageDecoder images;
     // Made before the host, so they outlive the game that holds on to them.
     engine::CurlHttpClient http;
@@ -42,17 +39,42 @@ int main(int, char**) {
     const auto audio = engine::SdlAudioDevice::open();
     kelbix::GameHost::Options options;
     options.images = &images;
-    options.view_size_px = glm::vec2(app->view_size());
-    options.text = &app->text_measurer();
+    // The window's pixel size is known only once it exists; a different one arrives as a resize.
+    options.view_size_px = glm::vec2(config.window_size);
     options.content_root = KELBIX_CONTENT_ROOT;
     options.user_dir = user_data_folder();
     options.service_origin = KELBIX_SERVICE_ORIGIN;
     options.http = &http;
     options.os = &os;
     options.audio = audio.get();
-    kelbix::GameHost host(options);
-    host.attach(app->hooks());
-    host.start();
+    // The game starts (level, pictures, interface) while the window and its GL come up; it is
+    // handed to this thread, which runs it from then on, before the window's first frame.
+    std::unique_ptr<kelbix::GameHost> host;
+    std::string error;
+    auto app = engine::SdlApp::create(config, &error, [&](const engine::TextMeasurer& text) {
+        options.text = &text;
+        host = std::make_unique<kelbix::GameHost>(options);
+        host->start();
+    });
+    if (!app) {
+        host.reset();
+        std::fprintf(stderr, "kelbix: %s\n", error.c_str());
+        return 1;
+    }
+    host->attach(app->hooks());
+    if (glm::vec2(app->view_size()) != host->view_size()) app->hooks().on_resize(app->view_size());
+    // For start-up timing: one line once the first frame is on the screen, then the game ends.
+    const char* first_frame_only = std::getenv("KELBIX_EXIT_AFTER_FIRST_FRAME");
+    if (first_frame_only != nullptr && std::strcmp(first_frame_only, "1") == 0) {
+        while (app->frames_drawn() == 0 && app->step()) {
+        }
+        std::printf("first frame\n");
+        std::fflush(stdout);
+        host.reset();
+        return 0;
+    }
     app->run();
+    // The game goes before the window whose fonts it measures with.
+    host.reset();
     return 0;
 }

@@ -33,6 +33,12 @@ struct AppHooks {
     // Whether a text field has the focus; the window turns the system's text input (and a
     // phone's keyboard) on and off to match after each frame.
     std::function<bool()> wants_text_input;
+    // Whether the next frame changes on its own, without input: animations running or deferred
+    // calls waiting. While neither this nor `work_pending` holds, the window rests until an event.
+    std::function<bool()> animating;
+    // Whether work on other threads will hand something over soon (requests in flight, background
+    // jobs). The window then wakes every few milliseconds to deliver it, instead of resting.
+    std::function<bool()> work_pending;
     // The window was closed; the loop stops after this.
     std::function<void()> on_quit;
 };

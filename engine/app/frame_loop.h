@@ -23,6 +23,12 @@ public:
     // Step 6 alone: rebuilds the frame from the game's current state.
     void build_frame();
 
+    // Whether the next frame changes without new input (AppHooks::animating; a game that leaves
+    // it unset is taken to change every frame), and whether other threads will hand over work
+    // soon (AppHooks::work_pending; unset: no).
+    bool animating() const { return !hooks_.animating || hooks_.animating(); }
+    bool work_pending() const { return hooks_.work_pending && hooks_.work_pending(); }
+
     const Frame3D& scene() const { return scene_; }
     const DrawList& ui() const { return ui_; }
     std::int64_t frame_count() const { return frames_; }

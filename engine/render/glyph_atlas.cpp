@@ -17,12 +17,15 @@ std::uint64_t key_of(int face, int px, std::uint32_t cp) {
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(GlApi& gl, FontLibrary& fonts) : gl_(gl), fonts_(fonts) {
+GlyphAtlas::GlyphAtlas(GlApi& gl, FontLibrary& fonts) : gl_(gl), fonts_(fonts) { make_texture(); }
+
+void GlyphAtlas::make_texture() {
+    if (texture_ != 0) gl_.delete_textures(1, &texture_);
     gl_.gen_textures(1, &texture_);
     gl_.bind_texture(GL_TEXTURE_2D, texture_);
-    std::vector<std::uint8_t> zeros(static_cast<std::size_t>(SIZE) * SIZE, 0);
+    std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), 0);
     gl_.pixel_storei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.tex_image_2d(GL_TEXTURE_2D, 0, GL_R8, SIZE, SIZE, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    gl_.tex_image_2d(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -36,6 +39,11 @@ GlyphAtlas::~GlyphAtlas() {
 void GlyphAtlas::clear() {
     glyphs_.clear();
     shelf_x_ = shelf_y_ = shelf_h_ = 0;
+    if (full_ && size_ < MAX_SIZE) {
+        size_ *= 2;
+        make_texture();
+    }
+    full_ = false;
 }
 
 const GlyphAtlas::Glyph* GlyphAtlas::find(int face, int px, std::uint32_t codepoint) {
@@ -81,13 +89,14 @@ bool GlyphAtlas::rasterise(int face, int px, std::uint32_t codepoint, Glyph& out
         out = Glyph{};
         return true;
     }
-    if (shelf_x_ + w + PADDING > SIZE) {
+    if (shelf_x_ + w + PADDING > size_) {
         shelf_y_ += shelf_h_ + PADDING;
         shelf_x_ = 0;
         shelf_h_ = 0;
     }
-    if (shelf_y_ + h + PADDING > SIZE || w + PADDING > SIZE) {
+    if (shelf_y_ + h + PADDING > size_ || w + PADDING > size_) {
         SDL_FreeSurface(rgba);
+        full_ = true;
         return false;
     }
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));

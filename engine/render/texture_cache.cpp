@@ -1,5 +1,7 @@
 #include "engine/render/texture_cache.h"
 
+#include "engine/render/mip_level.h"
+
 namespace engine {
 
 TextureCache::~TextureCache() { release_all(); }
@@ -27,7 +29,19 @@ GLuint TextureCache::get(const ImageRef& image) {
     gl_.pixel_storei(GL_UNPACK_ALIGNMENT, 1);
     gl_.tex_image_2d(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image->rgba.data());
-    gl_.generate_mipmap(GL_TEXTURE_2D);
+    // Levels made here rather than by glGenerateMipmap, which software GL runs slowly.
+    MipLevel level;
+    const std::uint8_t* above = image->rgba.data();
+    int w = image->width;
+    int h = image->height;
+    for (GLint n = 1; w > 1 || h > 1; ++n) {
+        level = MipLevel::below(above, w, h);
+        gl_.tex_image_2d(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.rgba.data());
+        w = level.width;
+        h = level.height;
+        above = level.rgba.data();
+    }
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

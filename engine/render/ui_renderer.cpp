@@ -161,12 +161,13 @@ void UiRenderer::add_text(const UiTextCmd& cmd, RenderStats& stats) {
     // Whole-pixel pens keep the glyph masks unresampled.
     const float left = std::round(cmd.origin.x);
     const float baseline = std::round(cmd.origin.y) + static_cast<float>(layout.ascent);
-    const float inv = 1.0f / static_cast<float>(atlas_.size());
+    float inv = 1.0f / static_cast<float>(atlas_.size());
     for (const PlacedGlyph& g : layout.glyphs) {
         const GlyphAtlas::Glyph* glyph = atlas_.find(g.face, layout.px, g.codepoint);
         if (glyph == nullptr) {
             flush(stats);
             atlas_.clear();
+            inv = 1.0f / static_cast<float>(atlas_.size());  // it may have grown
             glyph = atlas_.find(g.face, layout.px, g.codepoint);
             if (glyph == nullptr) continue;  // larger than the whole atlas
         }

@@ -3,6 +3,8 @@
 
 #include "apps/driver/driver.h"
 #include "engine/app/app_hooks.h"
+#include "engine/net/http_client.h"
+#include "tests/support/fixed_measurer.h"
 #include "tests/apps/ui_tree.h"
 
 namespace kelbix::testing {
@@ -40,6 +42,51 @@ TEST(GameHostHooks, TextInputIsWantedExactlyWhileAVisibleFieldHasTheFocus) {
 
     ASSERT_TRUE(driver.execute("click Close")["ok"].get<bool>());
     EXPECT_FALSE(hooks.wants_text_input()) << "the focused field is hidden with its menu";
+}
+
+// Reports requests in flight as told; nothing is ever sent.
+class CountingHttp : public engine::HttpClient {
+public:
+    void set_timeout(double) override {}
+    int start(const engine::HttpRequest&, engine::HttpCompletion) override { return 1; }
+    void deliver() override {}
+    int in_flight() const override { return flying; }
+    int flying = 0;
+};
+
+// The window rests only while the game says nothing is moving and nothing is on its way; a
+// wrong answer either freezes an animation or keeps redrawing a still screen.
+TEST(GameHostHooks, AnimatingWhileTweensOrDeferredCallsRunWorkPendingWhileRequestsFly) {
+    FixedMeasurer measurer;
+    CountingHttp http;
+    GameHost::Options options;
+    options.text = &measurer;
+    options.http = &http;
+    GameHost host(options);
+    host.start();
+    host.advance(5.0);
+    engine::AppHooks hooks;
+    host.attach(hooks);
+    ASSERT_TRUE(hooks.animating);
+    ASSERT_TRUE(hooks.work_pending);
+    EXPECT_FALSE(hooks.animating()) << "level 1 at rest";
+    EXPECT_FALSE(hooks.work_pending());
+
+    host.main()._show_message("Hello", 1.0);
+    EXPECT_TRUE(hooks.animating()) << "a message fading in and out";
+    host.advance(3.0);
+    EXPECT_FALSE(hooks.animating());
+
+    host.platform().deferred->call_deferred([] {});
+    EXPECT_TRUE(hooks.animating()) << "a deferred call waits for the next frame";
+    host.run_frame(0.0);
+    EXPECT_FALSE(hooks.animating());
+
+    http.flying = 2;
+    EXPECT_TRUE(hooks.work_pending());
+    EXPECT_FALSE(hooks.animating());
+    http.flying = 0;
+    EXPECT_FALSE(hooks.work_pending());
 }
 
 }  // namespace

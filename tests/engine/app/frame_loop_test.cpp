@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -221,6 +225,151 @@ TEST(SdlApp, OffscreenAppDeliversQueuedInputDrawsAndStopsOnQuit) {
     SDL_PushEvent(&quit_event);
     EXPECT_FALSE(app->step());
     EXPECT_TRUE(quit);
+}
+
+TEST(SdlApp, WorkGivenToCreateRunsBesideTheWindowAndIsDoneWhenItReturns) {
+    keep_gl_driver_loaded();
+    AppConfig config;
+    config.offscreen = true;
+    std::string error;
+    std::thread::id ran_on;
+    float width = 0.0f;
+    bool done = false;
+    auto app = SdlApp::create(config, &error, [&](const TextMeasurer& text) {
+        ran_on = std::this_thread::get_id();
+        // Slower than the window, so that create has to wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        width = text.measure("Kelbix 3D", 20.0f);
+        done = true;
+    });
+    ASSERT_TRUE(app) << error;
+    EXPECT_TRUE(done);
+    EXPECT_NE(ran_on, std::this_thread::get_id());
+    EXPECT_GT(width, 0.0f);
+    EXPECT_EQ(width, app->text_measurer().measure("Kelbix 3D", 20.0f)) << "measured with the window's own fonts";
+}
+
+// Pushes one event from another thread after a delay, as a system or a worker would, unless it
+// is gone before then.
+class LateEvent {
+public:
+    LateEvent(SDL_Event event, std::chrono::milliseconds delay)
+        : thread_([this, event, delay]() mutable {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cancelled_.wait_for(lock, delay, [this] { return cancel_; })) SDL_PushEvent(&event);
+          }) {}
+    ~LateEvent() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancel_ = true;
+        }
+        cancelled_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cancelled_;
+    bool cancel_ = false;
+    std::thread thread_;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class RestingApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keep_gl_driver_loaded();
+        AppConfig config;
+        config.offscreen = true;
+        config.vsync = false;
+        std::string error;
+        app = SdlApp::create(config, &error);
+        ASSERT_TRUE(app) << error;
+        app->hooks().animating = [this] { return animating; };
+        app->hooks().work_pending = [this] { return work_pending; };
+        app->hooks().advance_tweens = [this](double s) { steps.push_back(s); };
+        app->hooks().deliver_http = [this] { ++deliveries; };
+        app->hooks().on_pointer = [this](const PointerEvent&, const InputState&) { red = 1.0f - red; };
+        app->hooks().build_frame = [this](Frame3D& scene, DrawList&, glm::ivec2) { scene.clear_color = {red, 0, 1, 1}; };
+        ASSERT_TRUE(app->step());
+        ASSERT_EQ(app->frames_drawn(), 1);
+        steps.clear();
+        deliveries = 0;
+    }
+
+    std::unique_ptr<SdlApp> app;
+    bool animating = false;
+    bool work_pending = false;
+    float red = 0.0f;
+    std::vector<double> steps;
+    int deliveries = 0;
+};
+
+TEST_F(RestingApp, SleepsUntilAnEventAndDrawsOnlyWhatChanged) {
+    auto start = std::chrono::steady_clock::now();
+    {
+        LateEvent wake(sdl_event(SDL_USEREVENT), std::chrono::milliseconds(300));
+        ASSERT_TRUE(app->step());
+    }
+    EXPECT_GE(seconds_since(start), 0.25) << "a resting window returned before any event";
+    EXPECT_EQ(app->frames_drawn(), 1) << "an event that changed nothing was drawn";
+    // Nothing was moving while it rested: the frame after starts from zero, not from the gap.
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0], 0.0);
+
+    SDL_Event press = sdl_event(SDL_MOUSEBUTTONDOWN);
+    press.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&press);
+    ASSERT_TRUE(app->step());
+    EXPECT_EQ(app->frames_drawn(), 2) << "the press is drawn in its own frame";
+    const auto pixels = app->renderer().read_pixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->rgba[0], 255);
+}
+
+TEST_F(RestingApp, WindowEventsThatLosePixelsRedrawTheSameFrame) {
+    struct Case {
+        Uint8 window_event;
+        bool redraws;
+    };
+    const Case cases[] = {{SDL_WINDOWEVENT_EXPOSED, true},   {SDL_WINDOWEVENT_RESTORED, true},
+                          {SDL_WINDOWEVENT_SHOWN, true},     {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          {SDL_WINDOWEVENT_MAXIMIZED, true}, {SDL_WINDOWEVENT_MOVED, false},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, false}};
+    for (const Case& c : cases) {
+        SDL_Event e = sdl_event(SDL_WINDOWEVENT);
+        e.window.event = c.window_event;
+        SDL_PushEvent(&e);
+        const std::int64_t before = app->frames_drawn();
+        ASSERT_TRUE(app->step());
+        EXPECT_EQ(app->frames_drawn() - before, c.redraws ? 1 : 0) << int(c.window_event);
+    }
+}
+
+TEST_F(RestingApp, WorkOnOtherThreadsIsLookedAtWithoutAnyEvent) {
+    work_pending = true;
+    // Should the window sleep anyway, this event ends the wait and the check below fails.
+    LateEvent fallback(sdl_event(SDL_USEREVENT), std::chrono::seconds(3));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app->step());
+    EXPECT_LT(seconds_since(start), 2.0);
+    EXPECT_EQ(deliveries, 3);
+    EXPECT_EQ(app->frames_drawn(), 1) << "deliveries that changed nothing were drawn";
+}
+
+TEST_F(RestingApp, RunningAnimationGetsRealTimeEvenWhenItsFramesLookTheSame) {
+    animating = true;
+    LateEvent fallback(sdl_event(SDL_USEREVENT), std::chrono::seconds(3));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(app->step());
+    EXPECT_LT(seconds_since(start), 2.0);
+    ASSERT_EQ(steps.size(), 4u);
+    // The first step follows the rest; the others carry the time between frames.
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], 0.0) << i;
+    EXPECT_EQ(app->frames_drawn(), 1);
 }
 
 }  // namespace

@@ -308,6 +308,29 @@ TEST_P(RenderTest, TextDrawsInItsLineBoxAsWideAsMeasured) {
     EXPECT_GT(measurer.measure("Moves", 36.0f), measurer.measure("Moves", 18.0f) * 1.8f);
 }
 
+// The glyph atlas starts small and grows while a frame is drawn; text placed after it grew must
+// still find its glyphs, so the frame that grew it equals the same frame drawn again.
+TEST_P(RenderTest, TextDrawnWhileTheGlyphAtlasGrowsMatchesTheSameFrameDrawnAgain) {
+    Frame3D frame;
+    DrawList ui;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Short runs, all on the screen, so that wherever the atlas grows the rest of that run shows.
+    int run = 0;
+    for (float px = 40.0f; px <= 76.0f; px += 6.0f) {
+        for (std::size_t at = 0; at < letters.size(); at += 3, ++run) {
+            const glm::vec2 origin{static_cast<float>(run % 4) * 50.0f, static_cast<float>((run / 4) % 12) * 20.0f};
+            ui.commands.push_back({UiTextCmd{origin, letters.substr(at, 3), px, {1, 1, 1, 1}}, false, {}});
+        }
+    }
+    const float y = 290.0f;
+    ui.commands.push_back({UiTextCmd{{4.0f, y}, "Moves 12 $340", 18.0f, {1, 1, 1, 1}}, false, {}});
+    const auto grown = draw(frame, ui);
+    const auto again = draw(frame, ui);
+    ASSERT_EQ(grown->rgba.size(), again->rgba.size());
+    EXPECT_TRUE(grown->rgba == again->rgba);
+    EXPECT_TRUE(ink_in(*again, 0, static_cast<int>(y), VIEW.x, static_cast<int>(y) + 24).any());
+}
+
 TEST_P(RenderTest, InterfaceSymbolsEachDrawAGlyph) {
     const char* symbols[] = {"•", "‹", "›", "↻", "—", "$"};
     Frame3D frame;
