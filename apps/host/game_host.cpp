@@ -1,5 +1,7 @@
 #include "apps/host/game_host.h"
 
+#include <chrono>
+
 #include "engine/net/http_client.h"
 
 namespace kelbix {
@@ -65,12 +67,14 @@ void GameHost::attach(engine::AppHooks& hooks) {
     hooks.wants_text_input = [this] { return ui_ && ui_->wants_text_input(); };
     hooks.run_deferred = [this] { deferred_.run(); };
     hooks.deliver_http = [this] {
+        adopt_opened_audio();
         if (platform_.http) platform_.http->deliver();
     };
     hooks.animating = [this] { return tweens_.running_count() > 0 || !deferred_.empty(); };
     hooks.work_pending = [this] {
         // Requests on the network thread, and the game's own jobs (a pack being unpacked).
-        return (platform_.http != nullptr && platform_.http->in_flight() > 0) || main_->_has_background_work();
+        return (platform_.http != nullptr && platform_.http->in_flight() > 0) || main_->_has_background_work() ||
+               audio_opening_.valid();
     };
     hooks.free_removed = [this] {
         if (scene_) scene_->end_frame();
@@ -84,6 +88,18 @@ void GameHost::attach(engine::AppHooks& hooks) {
             ui_->draw(ui);
         }
     };
+}
+
+void GameHost::open_audio_beside(std::function<std::unique_ptr<engine::AudioDevice>()> open) {
+    audio_opening_ = std::async(std::launch::async, std::move(open));
+}
+
+void GameHost::adopt_opened_audio() {
+    if (!audio_opening_.valid() ||
+        audio_opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    audio_ = audio_opening_.get();
+    if (audio_) main_->sound_board.use_device(audio_.get());
 }
 
 void GameHost::pointer(const engine::PointerEvent& event) {

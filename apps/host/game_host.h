@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -70,7 +72,17 @@ public:
     engine::UiRoot* ui() { return ui_.get(); }
     glm::vec2 view_size() const { return platform_.view_size_px; }
 
+    // Opens an audio output on a thread of its own and hands it to the game's sounds between
+    // frames once it is open: probing a machine's outputs can take a tenth of a second, which
+    // the first frame need not wait for. The game plays silently until then, and if none opens.
+    void open_audio_beside(std::function<std::unique_ptr<engine::AudioDevice>()> open);
+
 private:
+    void adopt_opened_audio();
+
+    // Declared before the game, so it outlives the sounds that play through it.
+    std::unique_ptr<engine::AudioDevice> audio_;
+    std::future<std::unique_ptr<engine::AudioDevice>> audio_opening_;
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<engine::UiRoot> ui_;
     engine::TweenManager tweens_;

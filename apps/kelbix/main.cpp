@@ -35,8 +35,6 @@ int main(int, char**) {
     // Made before the host, so they outlive the game that holds on to them.
     engine::CurlHttpClient http;
     engine::SystemOsServices os;
-    // Without an audio output the game plays silently.
-    const auto audio = engine::SdlAudioDevice::open();
     kelbix::GameHost::Options options;
     options.images = &images;
     // The window's pixel size is known only once it exists; a different one arrives as a resize.
@@ -46,7 +44,6 @@ int main(int, char**) {
     options.service_origin = KELBIX_SERVICE_ORIGIN;
     options.http = &http;
     options.os = &os;
-    options.audio = audio.get();
     // The game starts (level, pictures, interface) while the window and its GL come up; it is
     // handed to this thread, which runs it from then on, before the window's first frame.
     std::unique_ptr<kelbix::GameHost> host;
@@ -62,6 +59,8 @@ int main(int, char**) {
         return 1;
     }
     host->attach(app->hooks());
+    // Without an audio output the game plays silently.
+    host->open_audio_beside([]() -> std::unique_ptr<engine::AudioDevice> { return engine::SdlAudioDevice::open(); });
     if (glm::vec2(app->view_size()) != host->view_size()) app->hooks().on_resize(app->view_size());
     // For start-up timing: one line once the first frame is on the screen, then the game ends.
     const char* first_frame_only = std::getenv("KELBIX_EXIT_AFTER_FIRST_FRAME");

@@ -1,8 +1,13 @@
 // What the game tells the window between frames.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "apps/driver/driver.h"
 #include "engine/app/app_hooks.h"
+#include "engine/audio/audio_device.h"
 #include "engine/net/http_client.h"
 #include "tests/support/fixed_measurer.h"
 #include "tests/apps/ui_tree.h"
@@ -87,6 +92,51 @@ TEST(GameHostHooks, AnimatingWhileTweensOrDeferredCallsRunWorkPendingWhileReques
     EXPECT_FALSE(hooks.animating());
     http.flying = 0;
     EXPECT_FALSE(hooks.work_pending());
+}
+
+// Counts what reaches it; `opened` is set by the test when the output may finish opening.
+class CountingAudio : public engine::AudioDevice {
+public:
+    int sample_rate() const override { return 8000; }
+    void load_clips(std::vector<engine::SoundClip> clips) override { clips_loaded = static_cast<int>(clips.size()); }
+    void play(int, float) override { ++plays; }
+    void set_volume(float) override {}
+    int clips_loaded = 0;
+    int plays = 0;
+};
+
+// The window opens its audio beside the first frames: until the output is open the game plays
+// silently and the loop keeps looking; once open, the sounds go through it.
+TEST(GameHostHooks, AudioOpenedBesideTheFramesIsTakenUpBetweenFrames) {
+    FixedMeasurer measurer;
+    GameHost::Options options;
+    options.text = &measurer;
+    GameHost host(options);
+    host.start();
+    engine::AppHooks hooks;
+    host.attach(hooks);
+    std::atomic<bool> may_open{false};
+    CountingAudio* device = nullptr;
+    host.open_audio_beside([&]() -> std::unique_ptr<engine::AudioDevice> {
+        while (!may_open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto d = std::make_unique<CountingAudio>();
+        device = d.get();
+        return d;
+    });
+    host.run_frame(0.0);
+    EXPECT_TRUE(hooks.work_pending()) << "an output still opening";
+    host.main().sound_board.play(Sound::Button);
+    may_open = true;
+    for (int i = 0; i < 2000 && hooks.work_pending(); ++i) {
+        host.run_frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(hooks.work_pending());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->clips_loaded, SoundBoard::SOUND_COUNT);
+    EXPECT_EQ(device->plays, 0) << "nothing played before the output was there";
+    host.main().sound_board.play(Sound::Button);
+    EXPECT_EQ(device->plays, 1);
 }
 
 }  // namespace
