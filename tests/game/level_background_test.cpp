@@ -353,25 +353,30 @@ TEST_F(LevelBackground, WithoutWorldOrDecoderNothingLoads) {
     EXPECT_FALSE(game._load_background_texture(tree.image("a.png")));
 }
 
-// The real renderer, offscreen: the image stands upright, unmirrored and unlit, with sky strips
-// where the plane does not reach.
-TEST(LevelBackgroundRender, ImageIsDrawnUprightAndUnlit) {
+struct Probe {
+    int x, y;
+    glm::ivec3 rgb;
+    const char* what;
+};
+
+// The real renderer, offscreen, on a view of `size` showing only the background of a pack of
+// one square picture in four colours; each probe's pixel must match within `tolerance`.
+void expect_background_pixels(glm::ivec2 size, const std::vector<Probe>& probes, int tolerance) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::keep_gl_driver_loaded();
     TempContent tree;
     ASSERT_TRUE(tree.ok());
     tree.write_png("q.png", *quadrant_image(64));
 
-    constexpr glm::ivec2 VIEW{270, 480};
     std::string error;
     auto fonts = engine::FontLibrary::create("DejaVu Sans", &error);
     ASSERT_TRUE(fonts) << error;
-    auto view = engine::SdlOffscreenView::create(VIEW, *fonts, &error);
+    auto view = engine::SdlOffscreenView::create(size, *fonts, &error);
     ASSERT_TRUE(view) << error;
 
     const engine::SdlImageDecoder decoder;
     GameHost::Options o;
-    o.view_size_px = glm::vec2(VIEW);
+    o.view_size_px = glm::vec2(size);
     o.images = &decoder;
     o.content_root = tree.content();
     o.user_dir = tree.user();
@@ -386,87 +391,44 @@ TEST(LevelBackgroundRender, ImageIsDrawnUprightAndUnlit) {
         ASSERT_TRUE(view->render(host.frame_3d(), host.frame_ui()));
         const auto pixels = view->read_pixels();
         ASSERT_TRUE(pixels);
-        auto at = [&](int x, int y) {
-            const std::uint8_t* px = &pixels->rgba[static_cast<std::size_t>((y * pixels->width + x) * 4)];
-            return glm::ivec3(px[0], px[1], px[2]);
-        };
-        // A square image on a 9:16 view: full width, centred, 270 pixels high.
-        struct Probe {
-            int x, y;
-            glm::ivec3 rgb;
-            const char* what;
-        };
-        const Probe probes[] = {
-            {67, 172, {255, 0, 0}, "top left red"},       {202, 172, {0, 255, 0}, "top right green"},
-            {67, 307, {0, 0, 255}, "bottom left blue"},   {202, 307, {255, 255, 255}, "bottom right white"},
-            {135, 40, {133, 219, 255}, "sky above"},      {135, 440, {133, 219, 255}, "sky below"},
-        };
         for (const auto& p : probes) {
-            const glm::ivec3 got = at(p.x, p.y);
-            EXPECT_NEAR(got.r, p.rgb.r, 6) << p.what;
-            EXPECT_NEAR(got.g, p.rgb.g, 6) << p.what;
-            EXPECT_NEAR(got.b, p.rgb.b, 6) << p.what;
+            const std::uint8_t* px = &pixels->rgba[static_cast<std::size_t>((p.y * pixels->width + p.x) * 4)];
+            EXPECT_NEAR(px[0], p.rgb.r, tolerance) << p.what;
+            EXPECT_NEAR(px[1], p.rgb.g, tolerance) << p.what;
+            EXPECT_NEAR(px[2], p.rgb.b, tolerance) << p.what;
         }
     }
     view.reset();
 }
 
-// On a landscape view the square picture stands whole at full height; beside it the darkened
-// enlargement shows the picture's own colours where flat sky would be.
+// The image stands upright, unmirrored and unlit, with sky strips where the plane does not
+// reach: a square image on a 9:16 view is full width, centred, 270 pixels high.
+TEST(LevelBackgroundRender, ImageIsDrawnUprightAndUnlit) {
+    expect_background_pixels({270, 480},
+                             {
+                                 {67, 172, {255, 0, 0}, "top left red"},
+                                 {202, 172, {0, 255, 0}, "top right green"},
+                                 {67, 307, {0, 0, 255}, "bottom left blue"},
+                                 {202, 307, {255, 255, 255}, "bottom right white"},
+                                 {135, 40, {133, 219, 255}, "sky above"},
+                                 {135, 440, {133, 219, 255}, "sky below"},
+                             },
+                             6);
+}
+
+// On a landscape view the square picture stands whole at full height, x 105 to 375; beside it
+// the darkened enlargement, 480 pixels square, shows the picture's own colours where flat sky
+// would be.
 TEST(LevelBackgroundRender, LandscapeSidesShowTheDarkenedPicture) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::keep_gl_driver_loaded();
-    TempContent tree;
-    ASSERT_TRUE(tree.ok());
-    tree.write_png("q.png", *quadrant_image(64));
-
-    constexpr glm::ivec2 VIEW{480, 270};
-    std::string error;
-    auto fonts = engine::FontLibrary::create("DejaVu Sans", &error);
-    ASSERT_TRUE(fonts) << error;
-    auto view = engine::SdlOffscreenView::create(VIEW, *fonts, &error);
-    ASSERT_TRUE(view) << error;
-
-    const engine::SdlImageDecoder decoder;
-    GameHost::Options o;
-    o.view_size_px = glm::vec2(VIEW);
-    o.images = &decoder;
-    o.content_root = tree.content();
-    o.user_dir = tree.user();
-    {
-        GameHost host(o);
-        host.start();
-        Main& game = host.main();
-        for (const auto& child : game.world_root->children())
-            if (child.get() != game.camera) child->set_visible(false);
-        host.build_frame();
-        ASSERT_TRUE(view->render(host.frame_3d(), host.frame_ui()));
-        const auto pixels = view->read_pixels();
-        ASSERT_TRUE(pixels);
-        auto at = [&](int x, int y) {
-            const std::uint8_t* px = &pixels->rgba[static_cast<std::size_t>((y * pixels->width + x) * 4)];
-            return glm::ivec3(px[0], px[1], px[2]);
-        };
-        // The picture spans x 105 to 375 and the whole height; the backdrop, 480 pixels square,
-        // reaches 105 pixels above and below the view.
-        struct Probe {
-            int x, y;
-            glm::ivec3 rgb;
-            const char* what;
-        };
-        const Probe probes[] = {
-            {172, 67, {255, 0, 0}, "picture top left red"},   {307, 202, {255, 255, 255}, "picture bottom right white"},
-            {20, 60, {107, 0, 0}, "left side: darkened red"}, {460, 250, {107, 115, 128}, "right side: darkened white"},
-            {460, 20, {0, 115, 0}, "right side: darkened green"},
-        };
-        for (const auto& p : probes) {
-            const glm::ivec3 got = at(p.x, p.y);
-            EXPECT_NEAR(got.r, p.rgb.r, 8) << p.what;
-            EXPECT_NEAR(got.g, p.rgb.g, 8) << p.what;
-            EXPECT_NEAR(got.b, p.rgb.b, 8) << p.what;
-        }
-    }
-    view.reset();
+    expect_background_pixels({480, 270},
+                             {
+                                 {172, 67, {255, 0, 0}, "picture top left red"},
+                                 {307, 202, {255, 255, 255}, "picture bottom right white"},
+                                 {20, 60, {107, 0, 0}, "left side: darkened red"},
+                                 {460, 250, {107, 115, 128}, "right side: darkened white"},
+                                 {460, 20, {0, 115, 0}, "right side: darkened green"},
+                             },
+                             8);
 }
 
 }  // namespace
