@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
         engine::HttpClient* http = nullptr;
         engine::OsServices* os = nullptr;
         const engine::ImageDecoder* images = nullptr;
+        // Runs after each write or removal of a player file (the browser build syncs its storage).
+        std::function<void()> files_changed;
     };
 
     explicit GameHost(Options options);

@@ -46,6 +46,8 @@ public:
     // One frame: poll, the hooks, draw, swap. False once the app should stop.
     bool step();
     void request_quit() { quit_ = true; }
+    // Time in which no frame ran (a loop resting) is no game time: the next frame counts from now.
+    void skip_idle_time() { last_counter_ = SDL_GetPerformanceCounter(); }
     // SDL text input (the on-screen keyboard on phones) on or off.
     void set_text_input(bool on);
     // The last drawn frame as PNG.
