@@ -44,6 +44,10 @@ Module.preRun.push(function () {
   window.kelbix = {
     ready: ready,
     command: command,
+    // The frame loop since the last call: frames run and rested, main-thread milliseconds a frame.
+    frameStats: function () {
+      return game ? JSON.parse(UTF8ToString(_kelbix_frame_stats(game))) : null;
+    },
     // The player's folder on its way to IndexedDB: { running, again, synced, failed }.
     storage: function () {
       return Module.kelbixStorage || { running: false, again: false, synced: 0, failed: 0 };

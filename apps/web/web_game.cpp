@@ -106,6 +106,15 @@ const std::string& WebGame::poll() {
     return answer_;
 }
 
+const std::string& WebGame::frame_stats() {
+    const engine::WebMainLoop::Stats s = loop_->take_stats();
+    answer_ = dump({{"frames_run", s.frames_run},
+                    {"frames_rested", s.frames_rested},
+                    {"busy_ms_mean", s.frames_run > 0 ? s.busy_ms_total / static_cast<double>(s.frames_run) : 0.0},
+                    {"busy_ms_max", s.busy_ms_max}});
+    return answer_;
+}
+
 }  // namespace kelbix
 
 // The page's script reaches the game through these two, with the pointer it was given.
@@ -114,3 +123,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kelbix_command(kelbix::WebGame* game
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kelbix_poll(kelbix::WebGame* game) { return game->poll().c_str(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kelbix_frame_stats(kelbix::WebGame* game) {
+    return game->frame_stats().c_str();
+}

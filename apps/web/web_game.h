@@ -39,6 +39,8 @@ public:
     const std::string& command(const std::string& line);
     // The waiting command's answer once it has one, else "".
     const std::string& poll();
+    // The frame loop's figures since the last call, as JSON (for the benchmarks).
+    const std::string& frame_stats();
 
 private:
     void after_frame();

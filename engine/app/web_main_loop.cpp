@@ -1,5 +1,7 @@
 #include "engine/app/web_main_loop.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -20,17 +22,28 @@ void WebMainLoop::animation_frame() {
     // Input reaches SDL's queue from the page's event handlers, so peeking needs no pump.
     const bool input_waiting = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
     if (!wake_ && !input_waiting && needs_frame_ && !needs_frame_()) {
-        ++frames_rested_;
+        ++stats_.frames_rested;
         app_.skip_idle_time();
         return;
     }
     wake_ = false;
-    ++frames_run_;
-    if (!app_.step()) {
+    const double began = emscripten_get_now();
+    const bool go_on = app_.step();
+    const double took = emscripten_get_now() - began;
+    ++stats_.frames_run;
+    stats_.busy_ms_total += took;
+    stats_.busy_ms_max = std::max(stats_.busy_ms_max, took);
+    if (!go_on) {
         emscripten_cancel_main_loop();
         return;
     }
     if (after_frame_) after_frame_();
+}
+
+WebMainLoop::Stats WebMainLoop::take_stats() {
+    const Stats taken = stats_;
+    stats_ = Stats{};
+    return taken;
 }
 
 }  // namespace engine

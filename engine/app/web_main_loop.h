@@ -24,8 +24,15 @@ public:
     // each frame that ran.
     void start(std::function<void()> after_frame);
 
-    long frames_run() const { return frames_run_; }
-    long frames_rested() const { return frames_rested_; }
+    // Since the last take_stats(): frames run and rested, and the time the frames that ran took
+    // on the page's main thread (the drawing the browser finishes later is not in it).
+    struct Stats {
+        long frames_run = 0;
+        long frames_rested = 0;
+        double busy_ms_total = 0.0;
+        double busy_ms_max = 0.0;
+    };
+    Stats take_stats();
 
 private:
     static void on_animation_frame(void* self);
@@ -35,8 +42,7 @@ private:
     std::function<bool()> needs_frame_;
     std::function<void()> after_frame_;
     bool wake_ = true;
-    long frames_run_ = 0;
-    long frames_rested_ = 0;
+    Stats stats_;
 };
 
 }  // namespace engine

@@ -143,6 +143,7 @@ def main():
         page = browser.page()
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.call("Network.enable")
         if not check("the page starts and draws its first frame", load(page, url)):
             return
         ratio = PHONE["deviceScaleFactor"]
@@ -193,13 +194,16 @@ def main():
         state = page.command("state")
         check("registration signs in", idle["ok"] and state["qw_token_present"] and
               state["qw_email"] == "web.player@example.com", f"{idle} {state['qw_last_status']}")
+        page.events.clear()
         answers = [page.command(line) for line in ("click Close", "click Account", "click Sync Packs")]
         idle = page.command("wait_idle 30", timeout=40)
         state = page.command("state")
-        # Nothing owned yet: the library answer changes nothing and the catalogue request follows it.
+        library = [e["params"]["response"]["status"] for e in page.events if e["method"] == "Network.responseReceived"
+                   and e["params"]["response"]["url"].endswith("/quarrow/api/v1/me/library")]
+        store = [p["id"] for p in state["image_packs"] if not p["unlocked"] and p["price_label"] == "$1.99"]
+        # The library answer is followed by the catalogue, which lists the store's packs.
         check("a library sync runs from the page", all(a["ok"] for a in answers) and idle["ok"] and
-              state["qw_last_http_code"] == 200 and state["qw_last_url"].endswith("/packs?app=kelbix"),
-              f"{answers} {state['qw_last_url']} {state['qw_last_status']}")
+              library == [200] and "aurora-nights" in store, f"{answers} {library} {store} {state['qw_last_status']}")
 
         answers = [page.command(line) for line in ("click Close", "click Packs", "click Unlock Free")]
         idle = page.command("wait_idle 30", timeout=40)
