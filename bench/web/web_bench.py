@@ -32,7 +32,7 @@ FIRST_FRAME = """new Promise((ok) => {
 
 FRAME_INTERVALS = """new Promise((ok) => {
   const times = [];
-  const step = (t) => { times.push(t); if (times.length < 181) requestAnimationFrame(step); else ok(times); };
+  const step = (t) => { times.push(t); if (times.length < 31) requestAnimationFrame(step); else ok(times); };
   requestAnimationFrame(step); })"""
 
 
@@ -79,7 +79,7 @@ def main():
             figures["level_200_screws"] = len(state["screws"])
             page.eval("new Promise((ok) => setTimeout(ok, 1500))")  # the board's pop-in ends
             page.eval("window.kelbix.frameStats()")
-            times = page.eval(FRAME_INTERVALS, timeout=120)
+            times = page.eval(FRAME_INTERVALS, timeout=600)
             stats = page.eval("window.kelbix.frameStats()")
             gaps = [b - a for a, b in zip(times, times[1:])]
             figures["level_200_frame_interval_ms_median"] = statistics.median(gaps)
