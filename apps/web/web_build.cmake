@@ -59,6 +59,7 @@ add_subdirectory(engine/app)
 target_sources(kelbix_engine_sdl PRIVATE
   engine/app/web_main_loop.cpp
   engine/app/web_packaged_images.cpp
+  engine/app/web_text_field.cpp
   engine/io/indexed_db_sync.cpp
   engine/net/fetch_http_client.cpp
   engine/os/web_os_services.cpp

@@ -37,6 +37,7 @@ void WebMainLoop::animation_frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    text_field_.show(SDL_IsTextInputActive() == SDL_TRUE);
     if (after_frame_) after_frame_();
 }
 

@@ -2,12 +2,15 @@
 
 #include <functional>
 
+#include "engine/app/web_text_field.h"
+
 namespace engine {
 
 class SdlApp;
 
 // Runs an SdlApp's frames from the browser's animation frames (the page's main loop must never
-// block). A frame that would change nothing is skipped: when `needs_frame` says no, no input
+// block), with the page's text field standing in for a keyboard while the game wants text.
+// A frame that would change nothing is skipped: when `needs_frame` says no, no input
 // waits and nobody called wake(), the loop rests until one of them changes.
 class WebMainLoop {
 public:
@@ -39,6 +42,7 @@ private:
     void animation_frame();
 
     SdlApp& app_;
+    WebTextField text_field_;
     std::function<bool()> needs_frame_;
     std::function<void()> after_frame_;
     bool wake_ = true;

@@ -87,6 +87,16 @@ def find_button(tree, text):
     return None
 
 
+def find_input(tree, placeholder):
+    if tree.get("type") == "TextInput" and tree.get("placeholder") == placeholder:
+        return tree
+    for child in tree.get("children", []):
+        found = find_input(child, placeholder)
+        if found:
+            return found
+    return None
+
+
 def next_tap(state):
     """A screw a player may take now: exposed, with an open box of its colour that has room."""
     exposed = {p["id"] for p in state["parts"] if p["visible_now"] and not p["removed"]}
@@ -184,8 +194,20 @@ def main():
         check("progress survives the reload", 1 in state["completed_level_ids"] and state["current_level"] == 2,
               f"level {state['current_level']}, cleared {state['completed_level_ids']}")
 
-        steps = ["click Account", "click Create Account", "type Display name Web Player",
-                 "type Email web.player@example.com", "type Password \u2014 at least 8 characters password123",
+        # A phone's keyboard: a tap on the field, then text committed to the page, as a keyboard does.
+        answers = [page.command(line) for line in ("click Account", "click Create Account")]
+        field = find_input(page.command("ui")["ui"], "Display name")
+        if field:
+            x, y, w, h = field["rect"]
+            touch(page, x + w / 2, y + h / 2, ratio)
+        focused = wait_until(lambda: page.eval("document.activeElement && document.activeElement.id") == "kelbix-text", 5)
+        page.call("Input.insertText", text="Web Plåyer")
+        page.call("Input.dispatchKeyEvent", type="keyDown", key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+        page.call("Input.dispatchKeyEvent", type="keyUp", key="Backspace", code="Backspace", windowsVirtualKeyCode=8)
+        typed = wait_until(lambda: (find_input(page.command("ui")["ui"], "Display name") or {}).get("text") == "Web Plåye", 5)
+        check("typing reaches a focused field through the page", all(a["ok"] for a in answers) and field and
+              focused and typed, f"{answers} {field} focused={focused} {find_input(page.command('ui')['ui'], 'Display name')}")
+        steps = ["type Display name Web Player", "type Email web.player@example.com", "type Password \u2014 at least 8 characters password123",
                  "type Confirm password password123", "click Create"]
         answers = [page.command(line) for line in steps]
         check("the register form is filled from the page", all(a["ok"] for a in answers),
