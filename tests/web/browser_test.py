@@ -243,6 +243,26 @@ def main():
         check("the account and the pack survive a reload", state["qw_token_present"] and pack and
               pack["unlocked"] and len(pack["image_paths"]) > 0, str(pack))
 
+        # The store opens in a tab of its own; the game's page goes on once it is closed.
+        page.call("Target.setDiscoverTargets", discover=True)
+        # A tap, not a command: the browser lets only a player's gesture open a tab.
+        answers = [page.command("click Account")]
+        button = find_button(page.command("ui")["ui"], "Store")
+        if button:
+            x, y, w, h = button["rect"]
+            touch(page, x + w / 2, y + h / 2, ratio)
+        time.sleep(1.0)
+        page.call("Target.setDiscoverTargets", discover=False)
+        tabs = {e["params"]["targetInfo"]["targetId"]: e["params"]["targetInfo"]["url"] for e in page.events
+                if e["method"] in ("Target.targetCreated", "Target.targetInfoChanged")
+                and e["params"]["targetInfo"]["type"] == "page"}
+        store = [t for t, u in tabs.items() if u == service.origin + "/quarrow/"]
+        check("the store page opens in a new tab", all(a["ok"] for a in answers) and len(store) == 1, f"{answers} {tabs}")
+        for target in store:
+            page.call("Target.closeTarget", targetId=target)
+        page.call("Page.bringToFront")
+        page.command("click Close")
+
         page.call("Emulation.setDeviceMetricsOverride", **DESKTOP)
         page.call("Emulation.setTouchEmulationEnabled", enabled=False)
         resized = wait_until(lambda: page.eval("document.getElementById('canvas').width") == DESKTOP["width"], 5)
