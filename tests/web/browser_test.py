@@ -3,9 +3,11 @@
 page's window.kelbix.command: level 1 is drawn and cleared, progress survives a reload, and an
 account is created and a free pack unlocked, synced and downloaded against the reference service.
 
-usage: browser_test.py QUARROW_DEVSERVER DIST_DIR [SCREENSHOT_DIR]
+usage: browser_test.py QUARROW_DEVSERVER DIST_DIR [SCREENSHOT_DIR [KELBIX_DRIVER]]
+With the native QA driver given, level 1's first frame is also compared with the native renderer's.
 Prints one line per check and a closing "N passed, N failed"; exits non-zero on any failure."""
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -180,6 +182,24 @@ def main():
         inside = [s for s in state["screws"] if 30 <= s["screen"][0] < view[0] - 30 and 30 <= s["screen"][1] < view[1] - 30]
         wrong = [s["id"] for s in inside if not screw_looks_right(shot, s, palette)]
         check("each screw's colour at its projected point", inside and not wrong, f"screws {wrong} of {len(inside)}")
+
+        if len(sys.argv) > 4:
+            native = os.path.join(shots, "native_level1.png")
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+            root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+            subprocess.run([sys.argv[4], "--render", "--size", f"{view[0]}x{view[1]}", "--content-dir", root],
+                           input=f"advance 1\nscreenshot {native}\nquit\n", text=True, env=env, timeout=120,
+                           stdout=subprocess.DEVNULL, check=False)
+            differing = 1.0
+            if os.path.exists(native):
+                other = Image.open(native).convert("RGB")
+                if other.size == shot.size:
+                    a, b = shot.tobytes(), other.tobytes()
+                    off = sum(1 for i in range(0, len(a), 3 * 7)
+                              if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 48)
+                    differing = off / (len(a) // (3 * 7))
+            # The message line differs (online here, offline there); everything else is the same game.
+            check("the page looks like the native window", differing < 0.03, f"{differing:.1%} of pixels differ")
 
         cleared, why = clear_level_by_touch(page, ratio, view)
         check("level 1 is cleared by touch", cleared, why)

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/../.."
 native=${1:-build}
 bash tools/setup.sh web-build
 . tools/web/env.sh
-cmake --build "$native" -j "$KELBIX_WEB_JOBS" --target quarrow-devserver
+cmake --build "$native" -j "$KELBIX_WEB_JOBS" --target quarrow-devserver kelbix-driver
 exec /usr/bin/python3 tests/web/browser_test.py "$native/apps/quarrow_devserver/quarrow-devserver" \
-  "${WEB_BUILD_DIR:-build-web}/dist" "${WEB_SHOTS:-${WEB_BUILD_DIR:-build-web}/screenshots}"
+  "${WEB_BUILD_DIR:-build-web}/dist" "${WEB_SHOTS:-${WEB_BUILD_DIR:-build-web}/screenshots}" \
+  "$native/apps/driver/kelbix-driver"
