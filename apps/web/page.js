@@ -28,16 +28,28 @@ Module.preRun.push(function () {
     return answer;
   }
 
+  let waiting = null;  // the answer-to-be of a command that waits
+
   function command(line) {
     if (!game) return { ok: false, error: 'the game has not started' };
+    // One command at a time, as on the driver's standard input: a new one ends a wait.
+    if (waiting) waiting({ ok: false, error: 'interrupted by: ' + String(line) });
     const answer = passLine(_kelbix_command, String(line));
     if (answer !== '') return JSON.parse(answer);
     return new Promise(function (resolve) {
+      let timer = 0;
+      waiting = function (early) {
+        clearTimeout(timer);
+        waiting = null;
+        resolve(early);
+      };
       const tick = function () {
         const later = UTF8ToString(_kelbix_poll(game));
-        if (later !== '') resolve(JSON.parse(later)); else setTimeout(tick, 5);
+        if (later === '') { timer = setTimeout(tick, 5); return; }
+        waiting = null;
+        resolve(JSON.parse(later));
       };
-      setTimeout(tick, 5);
+      timer = setTimeout(tick, 5);
     });
   }
 

@@ -194,12 +194,13 @@ def main():
             if os.path.exists(native):
                 other = Image.open(native).convert("RGB")
                 if other.size == shot.size:
-                    a, b = shot.tobytes(), other.tobytes()
+                    # Above the message line, which differs (online here, offline there).
+                    band = (0, 0, view[0], int(view[1] * 0.85))
+                    a, b = shot.crop(band).tobytes(), other.crop(band).tobytes()
                     off = sum(1 for i in range(0, len(a), 3 * 7)
                               if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 48)
                     differing = off / (len(a) // (3 * 7))
-            # The message line differs (online here, offline there); everything else is the same game.
-            check("the page looks like the native window", differing < 0.03, f"{differing:.1%} of pixels differ")
+            check("the page looks like the native window", differing < 0.01, f"{differing:.2%} of pixels differ")
 
         cleared, why = clear_level_by_touch(page, ratio, view)
         check("level 1 is cleared by touch", cleared, why)
