@@ -3,8 +3,9 @@
 service on loopback:
   - bytes transferred before the first drawn frame (cold: empty cache, fresh profile; goal <= 15 MB)
   - time from navigation to the first drawn frame (cold and warm loads; goal <= 2 s)
-  - frame time of level 200 on a portrait phone view: the main thread's share per frame, and the
-    interval between animation frames (which takes in the browser's drawing)
+  - frame time of level 200 on a portrait phone view and a desktop one: the main thread's share per
+    frame, and the interval between animation frames (which takes in the browser's drawing, here
+    SwiftShader's software rasteriser)
 
 usage: web_bench.py QUARROW_DEVSERVER DIST_DIR [LOADS]
 Prints one line per figure and, last, all of them as one JSON object."""
@@ -14,10 +15,12 @@ import statistics
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 from cdp import Browser, Service  # noqa: E402
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
 
 FIRST_FRAME = """new Promise((ok) => {
   const t = setInterval(() => { if (window.kelbix) { clearInterval(t); window.kelbix.ready.then(() => {
@@ -77,16 +80,17 @@ def main():
             state = page.eval("window.kelbix.command('state')")
             figures["level_200_parts"] = len(state["parts"])
             figures["level_200_screws"] = len(state["screws"])
-            page.eval("new Promise((ok) => setTimeout(ok, 1500))")  # the board's pop-in ends
-            page.eval("window.kelbix.frameStats()")
-            times = page.eval(FRAME_INTERVALS, timeout=600)
-            stats = page.eval("window.kelbix.frameStats()")
-            gaps = [b - a for a, b in zip(times, times[1:])]
-            figures["level_200_frame_interval_ms_median"] = statistics.median(gaps)
-            figures["level_200_frame_interval_ms_p95"] = sorted(gaps)[int(0.95 * (len(gaps) - 1))]
-            figures["level_200_main_thread_ms_mean"] = stats["busy_ms_mean"]
-            figures["level_200_main_thread_ms_max"] = stats["busy_ms_max"]
-            figures["level_200_frames"] = stats["frames_run"]
+            for size, metrics in (("phone", PHONE), ("desktop", DESKTOP)):
+                page.call("Emulation.setDeviceMetricsOverride", **metrics)
+                page.eval("new Promise((ok) => setTimeout(ok, 1500))")  # the board's pop-in ends
+                page.eval("window.kelbix.frameStats()")
+                times = page.eval(FRAME_INTERVALS, timeout=600)
+                stats = page.eval("window.kelbix.frameStats()")
+                gaps = [b - a for a, b in zip(times, times[1:])]
+                figures[f"level_200_{size}_frame_interval_ms_median"] = statistics.median(gaps)
+                figures[f"level_200_{size}_frame_interval_ms_p95"] = sorted(gaps)[int(0.95 * (len(gaps) - 1))]
+                figures[f"level_200_{size}_main_thread_ms_mean"] = stats["busy_ms_mean"]
+                figures[f"level_200_{size}_main_thread_ms_max"] = stats["busy_ms_max"]
             page.close()
         finally:
             browser.close()
@@ -97,10 +101,12 @@ def main():
     print(f"navigation to first frame, cold: median {figures['cold_first_frame_ms_median']:.0f} ms, "
           f"max {figures['cold_first_frame_ms_max']:.0f} ms; warm: median {figures['warm_first_frame_ms_median']:.0f} ms"
           " (goal <= 2000 ms)")
-    print(f"level 200 ({figures['level_200_parts']} panels, {figures['level_200_screws']} screws, 1170x2532): "
-          f"frame interval median {figures['level_200_frame_interval_ms_median']:.1f} ms, "
-          f"p95 {figures['level_200_frame_interval_ms_p95']:.1f} ms; main thread mean "
-          f"{figures['level_200_main_thread_ms_mean']:.2f} ms, max {figures['level_200_main_thread_ms_max']:.2f} ms")
+    for size, pixels in (("phone", "1170x2532"), ("desktop", "1280x800")):
+        print(f"level 200 ({figures['level_200_parts']} panels, {figures['level_200_screws']} screws) at {pixels}: "
+              f"frame interval median {figures[f'level_200_{size}_frame_interval_ms_median']:.1f} ms, "
+              f"p95 {figures[f'level_200_{size}_frame_interval_ms_p95']:.1f} ms; main thread mean "
+              f"{figures[f'level_200_{size}_main_thread_ms_mean']:.2f} ms, "
+              f"max {figures[f'level_200_{size}_main_thread_ms_max']:.2f} ms")
     print(json.dumps(figures))
 
 

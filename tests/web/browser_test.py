@@ -14,6 +14,7 @@ import time
 
 from PIL import Image
 
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, Service  # noqa: E402
 
