@@ -76,3 +76,7 @@ target_include_directories(kelbix_driver_lib PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelbix_driver_lib PUBLIC kelbix_host kelbix_engine_sdl nlohmann_json::nlohmann_json
   PRIVATE kelbix_warnings)
 add_subdirectory(apps/web)
+
+if(KELBIX_BUILD_TESTS)
+  add_subdirectory(tests/web)
+endif()

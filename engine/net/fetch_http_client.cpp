@@ -14,7 +14,8 @@ namespace {
 
 // The page side of a request: checks what fetch would refuse, starts it with a timer of its own,
 // reads the body in chunks against the limit and hands the outcome to kelbix_fetch_finished.
-// Requests are kept per client so that a client that goes away aborts its own and hears nothing.
+// Requests are kept per client so that a client that goes away aborts its own and hears nothing,
+// even when a new client comes to live at its address and numbers its requests from 1 again.
 // Returns 0, or start()'s error number.
 // clang-format off
 EM_JS(int, kelbix_fetch_start, (void* client, double id, const char* url_c, const char* method_c,
@@ -48,7 +49,8 @@ EM_JS(int, kelbix_fetch_start, (void* client, double id, const char* url_c, cons
     const finish = (result, status, head, chunks) => {
         if (timer) clearTimeout(timer);
         const live = Module.kelbixFetches && Module.kelbixFetches.get(client);
-        if (!live || !live.delete(id)) return;
+        if (!live || live.get(id) !== abort) return;
+        live.delete(id);
         let size = 0;
         for (const c of chunks) size += c.length;
         const body = _malloc(Math.max(size, 1));

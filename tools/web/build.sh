@@ -4,7 +4,7 @@
 #              clone, see build-libs.sh) and the page into build-web/dist/
 #   web:       the same, then builds the reference service natively and serves the page from it at
 #              /play/ on 127.0.0.1 (port 8787 unless given), the same origin as its API
-# WEB_BUILD_DIR chooses another build folder.
+# WEB_BUILD_DIR chooses another build folder; KELBIX_WEB_TESTS=1 builds the browser pieces' tests too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mode=${1:-web-build}
@@ -17,7 +17,7 @@ build=${WEB_BUILD_DIR:-build-web}
 mkdir -p "$build"
 ln -sfn "$prefix" "$build/libs"
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELBIX_WEB_PREFIX="$prefix" \
-  -DKELBIX_BUILD_TESTS=OFF -DKELBIX_BUILD_BENCH=OFF \
+  -DKELBIX_BUILD_TESTS="$([ "${KELBIX_WEB_TESTS:-0}" = 1 ] && echo ON || echo OFF)" -DKELBIX_BUILD_BENCH=OFF \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" > "$build/configure.log" \
   || { tail -30 "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$KELBIX_WEB_JOBS"
