@@ -12,7 +12,8 @@ namespace engine {
 void WebMainLoop::start(std::function<void()> after_frame) {
     after_frame_ = std::move(after_frame);
     // 0 frames per second: the browser's animation frames, paused while the page is hidden.
-    // Not simulating an endless loop, so the caller's frame returns and keeps its objects.
+    // No simulated endless loop: start() returns, so what the frames use must not live on the
+    // caller's stack.
     emscripten_set_main_loop_arg(&WebMainLoop::on_animation_frame, this, 0, false);
 }
 
