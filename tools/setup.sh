@@ -3,12 +3,16 @@
 #   play: install what is missing, build, start the reference account service on loopback when
 #         the game is built against it and it is not running yet, then start the game
 #   test: install what is missing, build, run the whole test suite
+#   web, web-build: the game for the browser (tools/web/build.sh)
 # BUILD_DIR and CMAKE_ARGS may be set to build elsewhere or with other options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-play}
 shift || true
+case "$mode" in
+  web|web-build) exec bash tools/web/build.sh "$mode" "$@" ;;
+esac
 bash tools/install-deps.sh
 
 build=${BUILD_DIR:-build}
@@ -24,5 +28,5 @@ case "$mode" in
   test)
     ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ;;
   *)
-    echo "usage: tools/setup.sh play|test" >&2; exit 2 ;;
+    echo "usage: tools/setup.sh play|test|web|web-build" >&2; exit 2 ;;
 esac

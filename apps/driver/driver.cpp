@@ -14,7 +14,6 @@
 
 #include "engine/app/sdl_offscreen_view.h"
 #include "engine/audio/sdl_audio_device.h"
-#include "engine/net/curl_http_client.h"
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
 #include "engine/render/sdl_image_decoder.h"
@@ -153,9 +152,7 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
     }
     host.service_origin = options_.service_origin;
     if (!options_.service_origin.empty()) {
-        engine::CurlHttpClient::Options http;
-        http.ca_file = options_.ca_file;
-        http_ = std::make_unique<engine::CurlHttpClient>(http);
+        http_ = make_driver_http_client(options_);
         host.http = http_.get();
     }
     sync_clock();
@@ -176,9 +173,12 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {
                 view_ = engine::SdlOffscreenView::create({options_.width, options_.height}, *fonts_, &setup_error_);
         }
     }
-    host_ = std::make_unique<GameHost>(host);
+    owned_host_ = std::make_unique<GameHost>(host);
+    host_ = owned_host_.get();
     host_->start();
 }
+
+Driver::Driver(GameHost& host) : host_(&host) { sync_clock(); }
 
 ordered_json Driver::pointer_command(const std::vector<std::string>& w) {
     using engine::PointerKind;
@@ -217,7 +217,7 @@ ordered_json Driver::pointer_command(const std::vector<std::string>& w) {
 
 Driver::~Driver() {
     // The game's interface measures with the fonts: it goes first.
-    host_.reset();
+    owned_host_.reset();
     view_.reset();
     if (!temp_user_dir_.empty()) {
         std::error_code ec;
@@ -236,22 +236,30 @@ void Driver::sync_clock() {
 
 // Real answers arrive in real time: frames of no length run, delivering them, until no request
 // is in flight, nothing is scheduled and no queued download can still start.
-ordered_json Driver::wait_idle(double seconds) {
+bool Driver::idle() const {
     const Main& m = host_->main();
     const engine::DeferredCalls* deferred = host_->platform().deferred;
-    auto idle = [&] {
-        const bool nothing_to_download = m.qw_download_queue.empty() || m.qw_token.empty() || !m.qw_http;
-        return m.qw_pending_request.empty() && nothing_to_download && (!deferred || deferred->empty()) &&
-               !m._has_background_work();
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        sync_clock();
-        host_->run_frame(0.0);
-        if (idle()) return ok();
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool nothing_to_download = m.qw_download_queue.empty() || m.qw_token.empty() || !m.qw_http;
+    return m.qw_pending_request.empty() && nothing_to_download && (!deferred || deferred->empty()) &&
+           !m._has_background_work();
+}
+
+std::optional<ordered_json> Driver::begin_wait_idle(const std::string& line) {
+    const std::vector<std::string> w = split_words(line);
+    double seconds = DEFAULT_WAIT_IDLE_SECONDS;
+    if (w.size() > 2 || (w.size() == 2 && (!parse_real(w[1], seconds) || seconds < 0.0 || seconds > MAX_WAIT_IDLE_SECONDS)))
+        return fail("usage: wait_idle [seconds] (0 to 300 seconds of real time)");
+    wait_deadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
+    return poll_wait_idle();
+}
+
+std::optional<ordered_json> Driver::poll_wait_idle() {
+    sync_clock();
+    host_->run_frame(0.0);
+    if (idle()) return ok();
+    if (std::chrono::steady_clock::now() < wait_deadline_) return std::nullopt;
+    const Main& m = host_->main();
     const std::string waiting = m.qw_pending_request.empty() ? std::string("download queue") : m.qw_pending_request;
     return fail("still waiting for: " + waiting);
 }
@@ -314,10 +322,12 @@ ordered_json Driver::execute(const std::string& line) {
         return r;
     }
     if (cmd == "wait_idle") {
-        double seconds = DEFAULT_WAIT_IDLE_SECONDS;
-        if (argc > 1 || (argc == 1 && (!parse_real(w[1], seconds) || seconds < 0.0 || seconds > MAX_WAIT_IDLE_SECONDS)))
-            return fail("usage: wait_idle [seconds] (0 to 300 seconds of real time)");
-        return wait_idle(seconds);
+        std::optional<ordered_json> answer = begin_wait_idle(line);
+        while (!answer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            answer = poll_wait_idle();
+        }
+        return *answer;
     }
     if (cmd == "state") {
         if (argc != 0) return fail("usage: state");

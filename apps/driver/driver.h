@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,19 +40,27 @@ struct DriverOptions {
 class Driver {
 public:
     explicit Driver(DriverOptions options);
+    // Drives a game that runs in a frame loop of its own (the browser's), started already; there
+    // is no offscreen view, so `screenshot` is refused.
+    explicit Driver(GameHost& host);
     ~Driver();
 
     // Empty unless the fonts or the offscreen renderer could not be set up.
     const std::string& setup_error() const { return setup_error_; }
 
     nlohmann::ordered_json execute(const std::string& line);
+    // `wait_idle` for a loop that must not block: begin answers at once when it can (a bad line,
+    // an idle game); otherwise poll answers once the game is idle or the time is up, and nothing
+    // before. execute() runs the same two, sleeping in between.
+    std::optional<nlohmann::ordered_json> begin_wait_idle(const std::string& line);
+    std::optional<nlohmann::ordered_json> poll_wait_idle();
     bool quit_requested() const { return quit_; }
     Main& main() { return host_->main(); }
     GameHost& host() { return *host_; }
 
 private:
     nlohmann::ordered_json pointer_command(const std::vector<std::string>& words);
-    nlohmann::ordered_json wait_idle(double seconds);
+    bool idle() const;
     // The recorded system follows the real clock, so saved times and device ids look real.
     void sync_clock();
 
@@ -64,13 +74,19 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::RecordingOsServices os_;
     std::unique_ptr<engine::SdlAudioDevice> audio_;
-    std::unique_ptr<GameHost> host_;
+    std::unique_ptr<GameHost> owned_host_;
+    GameHost* host_ = nullptr;
+    std::chrono::steady_clock::time_point wait_deadline_;
     // The user folder made for a run without --user-dir; empty otherwise.
     std::string temp_user_dir_;
     glm::vec2 pointer_{0.0f};
     double virtual_time_ = 0.0;
     bool quit_ = false;
 };
+
+// The HTTP client a driver run talks to its service with: curl natively, the page's fetch in the
+// browser (driver_http_*.cpp, one per build).
+std::unique_ptr<engine::HttpClient> make_driver_http_client(const DriverOptions& options);
 
 // Parses the command line of kelbix-driver; false with a message in error on bad flags.
 bool parse_driver_args(int argc, char** argv, DriverOptions& out, std::string& error);

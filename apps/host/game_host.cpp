@@ -7,7 +7,7 @@
 namespace kelbix {
 
 GameHost::GameHost(Options options)
-    : runner_(glm::ivec2(options.view_size_px)) {
+    : files_(options.files_changed), runner_(glm::ivec2(options.view_size_px)) {
     if (options.display) {
         scene_ = std::make_unique<engine::Scene>();
         platform_.scene = scene_.get();

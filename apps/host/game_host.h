@@ -38,6 +38,8 @@ public:
         const engine::ImageDecoder* images = nullptr;
         // Left null, the game plays its sounds through none; it must outlive the host.
         engine::AudioDevice* audio = nullptr;
+        // Runs after each write or removal of a player file (the browser build syncs its storage).
+        std::function<void()> files_changed;
     };
 
     explicit GameHost(Options options);

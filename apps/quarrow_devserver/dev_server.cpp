@@ -4,6 +4,7 @@
 #include "apps/quarrow_devserver/credentials.h"
 #include "apps/quarrow_devserver/storage.h"
 #include "apps/quarrow_devserver/store_pages.h"
+#include "apps/quarrow_devserver/web_files.h"
 
 #include <httplib.h>
 
@@ -66,6 +67,7 @@ bool DevServer::start(std::string& error) {
   catalog_ = PackCatalog::load(config_.resolved_packs_dir());
   api_ = std::make_unique<ApiRoutes>(*storage_, catalog_, *credentials_);
   pages_ = std::make_unique<StorePages>(*storage_, catalog_);
+  if (!config_.web_dir.empty()) web_ = std::make_unique<WebFiles>(config_.web_dir, "/play");
 
   std::unique_ptr<httplib::Server> http;
   if (config_.uses_tls()) {
@@ -156,6 +158,7 @@ HttpAnswer DevServer::route(const httplib::Request& request) const {
       return pages_->pay(rest.substr(0, rest.size() - pay.size()));
     }
   }
+  if (web_ && get && web_->serves(path)) return web_->answer(path);
   return pages_->not_found();
 }
 

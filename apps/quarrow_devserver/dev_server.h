@@ -20,6 +20,7 @@ class ApiRoutes;
 class Credentials;
 class Storage;
 class StorePages;
+class WebFiles;
 
 // The whole service on one address: the JSON API (clean URLs and index.php query routes) and the
 // store pages, over HTTP or HTTPS.
@@ -53,6 +54,7 @@ class DevServer {
   PackCatalog catalog_;
   std::unique_ptr<ApiRoutes> api_;
   std::unique_ptr<StorePages> pages_;
+  std::unique_ptr<WebFiles> web_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   std::atomic<bool> finished_{false};

@@ -38,6 +38,7 @@ bool ServerConfig::parse(const std::vector<std::string>& args, std::string& erro
     if (flag == "--packs") target = &packs_dir;
     if (flag == "--tls-cert") target = &tls_cert;
     if (flag == "--tls-key") target = &tls_key;
+    if (flag == "--web") target = &web_dir;
     const bool is_port = flag == "--port";
     if (target == nullptr && !is_port) {
       error = "unknown option: " + flag;
@@ -75,6 +76,8 @@ std::string ServerConfig::resolved_packs_dir() const {
 const char* ServerConfig::usage() {
   return "usage: quarrow-devserver [--host ADDR] [--port N] [--data DIR] [--packs DIR]\n"
          "                         [--tls-cert FILE --tls-key FILE] [--query-routes-only] [--fast-hash]\n"
+         "                         [--web DIR]\n"
+         "  --web serves the game's browser build in DIR at /play/.\n"
          "  --port 0 picks a free port; the first line on stdout names the address.\n";
 }
 

@@ -13,6 +13,7 @@ struct ServerConfig {
   std::string packs_dir;  // empty: the demo catalogue beside the sources
   std::string tls_cert;
   std::string tls_key;
+  std::string web_dir;  // the game's browser build, served at /play/; empty: none
   bool query_routes_only = false;
   bool fast_hash = false;
   bool show_help = false;

@@ -66,6 +66,8 @@ public:
     // whose frames change nothing does not spin.
     static constexpr int SKIPPED_FRAME_MS = 16;
     void request_quit() { quit_ = true; }
+    // Time in which no frame ran (a loop resting) is no game time: the next frame counts from now.
+    void skip_idle_time() { last_counter_ = SDL_GetPerformanceCounter(); }
     // SDL text input (the on-screen keyboard on phones) on or off.
     void set_text_input(bool on);
     // The last drawn frame as PNG.

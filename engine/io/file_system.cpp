@@ -60,7 +60,9 @@ bool FileSystem::make_folders(const std::string& path) const {
 
 bool FileSystem::remove(const std::string& path) const {
     std::error_code ec;
-    return fs::remove_all(path, ec) > 0 && !ec;
+    const bool removed = fs::remove_all(path, ec) > 0 && !ec;
+    if (removed) changed();
+    return removed;
 }
 
 bool FileSystem::write_atomic(const std::string& path, const void* data, std::size_t size,
@@ -98,6 +100,7 @@ bool FileSystem::write_atomic(const std::string& path, const void* data, std::si
         ::fsync(dir_fd);
         ::close(dir_fd);
     }
+    changed();
     return true;
 }
 

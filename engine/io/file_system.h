@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ public:
         std::string name;
         bool is_folder = false;
     };
+
+    FileSystem() = default;
+    // `on_changed` runs after every completed write_atomic() and remove(): where files live in
+    // memory until synced (the browser's IndexedDB), it makes the change durable.
+    explicit FileSystem(std::function<void()> on_changed) : on_changed_(std::move(on_changed)) {}
 
     bool exists(const std::string& path) const;
     bool is_folder(const std::string& path) const;
@@ -32,6 +38,13 @@ public:
     bool write_atomic(const std::string& path, const std::string& text, unsigned mode = 0644) const {
         return write_atomic(path, text.data(), text.size(), mode);
     }
+
+private:
+    void changed() const {
+        if (on_changed_) on_changed_();
+    }
+
+    std::function<void()> on_changed_;
 };
 
 // `folder` joined with `name` by exactly one "/".

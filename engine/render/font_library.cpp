@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace engine {
 
@@ -13,7 +15,9 @@ namespace {
 constexpr int PROBE_PX = 16;  // coverage does not depend on the size; any opened size answers it
 constexpr int MAX_PX = 512;
 
+#ifndef __EMSCRIPTEN__
 FcConfig* as_config(void* p) { return static_cast<FcConfig*>(p); }
+#endif
 
 // Decodes one UTF-8 sequence at `i`, advancing it; malformed input gives U+FFFD.
 std::uint32_t next_codepoint(const std::string& s, std::size_t& i) {
@@ -49,6 +53,7 @@ std::uint32_t next_codepoint(const std::string& s, std::size_t& i) {
     return cp;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string match_family(FcConfig* config, const std::string& family) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (pattern == nullptr) return {};
@@ -65,17 +70,26 @@ std::string match_family(FcConfig* config, const std::string& family) {
     FcPatternDestroy(pattern);
     return path;
 }
+#endif
 
 }  // namespace
 
 std::unique_ptr<FontLibrary> FontLibrary::create(const std::string& family, std::string* error) {
     std::unique_ptr<FontLibrary> lib(new FontLibrary());
-    lib->config_ = FcInitLoadConfigAndFonts();
-    if (lib->config_ == nullptr) {
-        if (error) *error = "fontconfig could not load its configuration";
-        return nullptr;
+    std::string path;
+    if (family.starts_with("/")) {
+        // A font file bundled with the game: no fontconfig, and no fallback faces.
+        path = family;
+    } else {
+#ifndef __EMSCRIPTEN__
+        lib->config_ = FcInitLoadConfigAndFonts();
+        if (lib->config_ == nullptr) {
+            if (error) *error = "fontconfig could not load its configuration";
+            return nullptr;
+        }
+        path = match_family(as_config(lib->config_), family.empty() ? "DejaVu Sans" : family);
+#endif
     }
-    const std::string path = match_family(as_config(lib->config_), family.empty() ? "DejaVu Sans" : family);
     if (path.empty()) {
         if (error) *error = "no font found for " + family;
         return nullptr;
@@ -99,7 +113,9 @@ FontLibrary::~FontLibrary() {
     }
     fonts_.clear();
     if (ttf_started_) TTF_Quit();
+#ifndef __EMSCRIPTEN__
     if (config_ != nullptr) FcConfigDestroy(as_config(config_));
+#endif
 }
 
 int FontLibrary::pixel_size(float font_px) {
@@ -129,6 +145,11 @@ int FontLibrary::face_for(std::uint32_t codepoint) {
 }
 
 int FontLibrary::find_fallback(std::uint32_t codepoint) {
+#ifdef __EMSCRIPTEN__
+    static_cast<void>(codepoint);
+    return 0;
+#else
+    if (config_ == nullptr) return 0;
     FcConfig* config = as_config(config_);
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* wanted = FcCharSetCreate();
@@ -160,6 +181,7 @@ int FontLibrary::find_fallback(std::uint32_t codepoint) {
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
     return face;  // nothing has it: the primary draws its missing-glyph box
+#endif
 }
 
 int FontLibrary::line_height(float font_px) {

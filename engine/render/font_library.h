@@ -32,6 +32,8 @@ struct TextLayout {
 
 // Fonts found through fontconfig and opened with SDL_ttf: a primary family, plus, per codepoint the
 // primary lacks, the first installed face that has it. Faces are opened lazily per pixel size.
+// A family beginning with "/" is a font file bundled with the game, used alone without fontconfig
+// (the browser build has no fontconfig).
 class FontLibrary {
 public:
     static std::unique_ptr<FontLibrary> create(const std::string& family, std::string* error);
@@ -55,7 +57,7 @@ private:
     FontLibrary() = default;
     int find_fallback(std::uint32_t codepoint);
 
-    void* config_ = nullptr;  // FcConfig, kept opaque to spare users the fontconfig header
+    [[maybe_unused]] void* config_ = nullptr;  // FcConfig, kept opaque to spare users the fontconfig header
     std::vector<std::string> paths_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::unordered_map<std::uint32_t, int> face_of_codepoint_;

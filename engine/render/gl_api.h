@@ -2,7 +2,12 @@
 
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2: the browser's GLES 3.0 headers carry the same entry point types.
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include "engine/render/gl_loader.h"
 

@@ -565,5 +565,67 @@ TEST_F(DevServerTest, ServesHttpsWithTheGivenCertificate) {
   EXPECT_FALSE(error.empty());
 }
 
+// The browser build's folder, served at /play/ beside the API.
+class WebFilesTest : public DevServerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.empty());
+    write_file(web_ / "index.html", "<!doctype html>page");
+    write_file(web_ / "index.wasm", std::string("\0asm\1\0\0\0", 8));
+    write_file(web_ / "content/image_packs/default/a b.png", "PNG");
+    write_file(web_ / ".secret", "hidden");
+    write_file(root_ / "outside.txt", "private");
+    fs::create_symlink(root_ / "outside.txt", web_ / "link.txt");
+    ServerConfig with = config();
+    with.web_dir = web_.string();
+    start(with);
+  }
+
+  const fs::path web_ = root_ / "dist";
+};
+
+TEST_F(WebFilesTest, ServesTheFolderWithContentTypes) {
+  struct Case {
+    const char* path;
+    const char* body;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"/play/", "<!doctype html>page", "text/html; charset=utf-8"},
+      {"/play/index.html", "<!doctype html>page", "text/html; charset=utf-8"},
+      {"/play/content/image_packs/default/a%20b.png", "PNG", "image/png"},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = raw("GET", c.path);
+    EXPECT_EQ(reply.status, 200) << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    EXPECT_EQ(reply.content_type, c.type) << c.path;
+  }
+  const Reply wasm = raw("GET", "/play/index.wasm");
+  EXPECT_EQ(wasm.status, 200);
+  EXPECT_EQ(wasm.body.size(), 8u);
+  EXPECT_EQ(wasm.content_type, "application/wasm");
+  // The API still answers on the same origin.
+  EXPECT_EQ(api("GET", "/health").status, 200);
+}
+
+TEST_F(WebFilesTest, NothingOutsideTheFolderIsServed) {
+  for (const char* path : {"/play/../outside.txt", "/play/%2e%2e/outside.txt", "/play/content/../../outside.txt",
+                           "/play/.secret", "/play/link.txt", "/play/missing.js", "/play/content/", "/plays"}) {
+    const Reply reply = raw("GET", path);
+    EXPECT_EQ(reply.status, 404) << path;
+    EXPECT_EQ(reply.body.find("private"), std::string::npos) << path;
+    EXPECT_EQ(reply.body.find("hidden"), std::string::npos) << path;
+  }
+}
+
+TEST_F(WebFilesTest, BarePrefixRedirectsToTheFolder) {
+  client_->set_follow_location(false);
+  const httplib::Result result = client_->Get("/play");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 301);
+  EXPECT_EQ(result->get_header_value("Location"), "/play/");
+}
+
 }  // namespace
 }  // namespace quarrow

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,20 @@ TEST_F(FileSystemTest, FailuresComeBackAsValues) {
     EXPECT_FALSE(files.write_atomic(dir + "/no/such/folder/x", std::string("x")));
     EXPECT_EQ(engine::join_path("a/", "b"), "a/b");
     EXPECT_EQ(engine::join_path("a", "b"), "a/b");
+}
+
+// The browser build syncs its storage from this hook: it must see each change in place, and
+// only changes that happened.
+TEST_F(FileSystemTest, ChangeHookRunsAfterEachCompletedWriteAndRemoval) {
+    const std::string path = engine::join_path(dir, "progress.cfg");
+    std::vector<std::string> seen;
+    const engine::FileSystem synced([&] { seen.push_back(files.read_text(path).value_or("<none>")); });
+    ASSERT_TRUE(synced.write_atomic(path, std::string("level=2")));
+    EXPECT_FALSE(synced.write_atomic(engine::join_path(dir, "missing/x.cfg"), std::string("lost")));
+    ASSERT_TRUE(synced.write_atomic(path, std::string("level=3")));
+    ASSERT_TRUE(synced.remove(path));
+    EXPECT_FALSE(synced.remove(path));
+    EXPECT_EQ(seen, (std::vector<std::string>{"level=2", "level=3", "<none>"}));
 }
 
 }  // namespace
