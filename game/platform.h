@@ -39,6 +39,9 @@ struct Platform {
     std::string user_dir;
     // The account service's origin, "https://host[:port]"; empty means none.
     std::string service_origin;
+    // False where the platform has no threads (the browser build): work meant for a worker
+    // thread runs in place instead.
+    bool threads = true;
     glm::vec2 view_size_px{1080.0f, 1920.0f};
     engine::InputState input;
 };

@@ -365,7 +365,8 @@ void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::
         return;
     }
     // Writing and unpacking a large archive takes seconds of disk time: a worker does it, and
-    // the frames go on. Without a frame loop to hand the outcome back in, it runs here.
+    // the frames go on. Without a frame loop to hand the outcome back in, or without threads,
+    // it runs here.
     // The answer's body goes when this returns: the worker gets a copy of its own, shared so that
     // the task stays cheap to copy.
     const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
@@ -374,7 +375,7 @@ void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::
                          archive_path = engine::join_path(archive_dir, slug + ".zip"), archive_bytes] {
         return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, *archive_bytes);
     };
-    if (platform_.deferred) {
+    if (platform_.deferred && platform_.threads) {
         try {
             qw_unpack_job = std::async(std::launch::async, unpack);
             qw_unpacking_slug = slug;

@@ -27,6 +27,7 @@ GameHost::GameHost(Options options)
     platform_.http = options.http;
     platform_.os = options.os;
     platform_.images = options.images;
+    platform_.threads = options.threads;
     main_ = std::make_unique<Main>(platform_);
     main_->sound_board.use_device(options.audio);
     attach(runner_.hooks());

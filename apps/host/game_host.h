@@ -40,6 +40,8 @@ public:
         engine::AudioDevice* audio = nullptr;
         // Runs after each write or removal of a player file (the browser build syncs its storage).
         std::function<void()> files_changed;
+        // False on a platform without threads; see Platform::threads.
+        bool threads = true;
     };
 
     explicit GameHost(Options options);

@@ -56,10 +56,8 @@ endforeach()
 target_sources(kelbix_engine PRIVATE engine/net/service_origin.cpp)
 add_subdirectory(engine/render)
 add_subdirectory(engine/app)
-# Sound, where the tree has it: the mixer and SDL's audio output build for the browser unchanged.
-if(EXISTS "${PROJECT_SOURCE_DIR}/engine/audio/CMakeLists.txt")
-  add_subdirectory(engine/audio)
-endif()
+# Sound: the mixer and SDL's audio output build for the browser unchanged.
+add_subdirectory(engine/audio)
 target_sources(kelbix_engine_sdl PRIVATE
   engine/app/web_main_loop.cpp
   engine/app/web_packaged_images.cpp

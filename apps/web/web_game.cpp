@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "engine/audio/sdl_audio_device.h"
+
 namespace kelbix {
 
 namespace {
@@ -49,6 +51,8 @@ bool WebGame::start(std::string* error) {
     config.window_size = {1, 1};
     config.flavor = engine::GlFlavor::Es;
     config.font_family = FONT_PATH;
+    // The browser calls each frame; blocking in one would stop the page.
+    config.wait_for_events = false;
     app_ = engine::SdlApp::create(config, error);
     if (!app_) return false;
     images_ = std::make_unique<engine::WebPackagedImages>(decoder_, CONTENT_ROOT, CONTENT_URL);
@@ -63,14 +67,22 @@ bool WebGame::start(std::string* error) {
     options.http = &http_;
     options.os = &os_;
     options.files_changed = [this] { storage_.request(); };
+    options.threads = false;
+    // The page's audio starts with the player's first tap; until then, and without an output,
+    // the game plays silently.
+    audio_ = engine::SdlAudioDevice::open();
+    options.audio = audio_.get();
     host_ = std::make_unique<GameHost>(options);
     host_->attach(app_->hooks());
     host_->start();
     driver_ = std::make_unique<Driver>(*host_);
 
     loop_ = std::make_unique<engine::WebMainLoop>(*app_);
-    // Resting is wired here once the frame loop can tell that a frame would change nothing:
-    // loop_->set_needs_frame(...);
+    // At rest (nothing animating, nothing on its way) the animation frames run no game frame.
+    loop_->set_needs_frame([this] {
+        const engine::AppHooks& h = app_->hooks();
+        return (h.animating && h.animating()) || (h.work_pending && h.work_pending());
+    });
     loop_->start([this] { after_frame(); });
     kelbix_install_page(this);
     return true;

@@ -8,6 +8,7 @@
 #include "engine/app/sdl_app.h"
 #include "engine/app/web_main_loop.h"
 #include "engine/app/web_packaged_images.h"
+#include "engine/audio/audio_device.h"
 #include "engine/io/indexed_db_sync.h"
 #include "engine/net/fetch_http_client.h"
 #include "engine/os/web_os_services.h"
@@ -52,6 +53,7 @@ private:
     engine::FetchHttpClient http_;
     engine::WebOsServices os_;
     engine::IndexedDbSync storage_;
+    std::unique_ptr<engine::AudioDevice> audio_;
     std::unique_ptr<GameHost> host_;
     std::unique_ptr<Driver> driver_;
     std::unique_ptr<engine::WebMainLoop> loop_;

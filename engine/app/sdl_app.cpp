@@ -123,7 +123,7 @@ void SdlApp::wait_and_poll() {
     SDL_Event event;
     const bool animating = loop_.animating();
     int wait_ms = 0;  // 0: a frame is due now
-    if (!redraw_ && !(animating && drew_last_)) {
+    if (config_.wait_for_events && !redraw_ && !(animating && drew_last_)) {
         if (animating) {
             wait_ms = SKIPPED_FRAME_MS;
         } else if (loop_.work_pending()) {

@@ -25,6 +25,9 @@ struct AppConfig {
     std::string font_family = "DejaVu Sans";
     double max_frame_seconds = 0.1;  // longer gaps (a breakpoint, a suspended laptop) count as this
     bool vsync = true;
+    // False where the caller paces the frames itself (the browser's animation frames): a step
+    // then never blocks waiting for input, and the caller decides when a frame is due.
+    bool wait_for_events = true;
 };
 
 // The game's platform on a desktop or phone: a window, its GL renderer, the fonts, and the frame
