@@ -121,6 +121,12 @@ float Label::block_top() const {
     return r.y + (r.h - static_cast<float>(lines_.size()) * line_h_) * align_factor(v_align_);
 }
 
+namespace {
+
+constexpr float BACKING_SCALE_ALLOWANCE = 0.03f;
+
+}  // namespace
+
 Rect Label::backing_rect() const {
     if (lines_.empty()) return {};
     float x0 = rect().x + rect().w;
@@ -131,7 +137,9 @@ Rect Label::backing_rect() const {
     }
     const float y0 = block_top();
     const float h = static_cast<float>(lines_.size()) * line_h_;
-    const glm::vec2 pad = backing_padding_;
+    // Text drawn under a scale is set at a whole pixel size whose hinted advances run up to a
+    // few percent wider than the measured line scaled down: the band allows for that.
+    const glm::vec2 pad = backing_padding_ + glm::vec2(BACKING_SCALE_ALLOWANCE * (x1 - x0), 0.0f);
     return {x0 - pad.x, y0 - pad.y, x1 - x0 + 2.0f * pad.x, h + 2.0f * pad.y};
 }
 
