@@ -236,11 +236,12 @@ TEST_F(Draw, LabelBackingHugsItsLinesUnderTheText) {
         Rect band;
     };
     // Two lines at 16 px in a 300 x 100 label at (10, 20): the widest is 10 characters (80 px),
-    // the block 40 px tall; padding 6 x 2.
+    // the block 40 px tall; padding 6 x 2, and 3 % of the line (2.4 px) more at each side for
+    // text drawn under a scale.
     const std::vector<Case> cases = {
-        {engine::TextAlign::Begin, engine::TextAlign::Begin, {4, 18, 92, 44}},
-        {engine::TextAlign::Center, engine::TextAlign::Center, {114, 48, 92, 44}},
-        {engine::TextAlign::End, engine::TextAlign::End, {224, 78, 92, 44}},
+        {engine::TextAlign::Begin, engine::TextAlign::Begin, {1.6f, 18, 96.8f, 44}},
+        {engine::TextAlign::Center, engine::TextAlign::Center, {111.6f, 48, 96.8f, 44}},
+        {engine::TextAlign::End, engine::TextAlign::End, {221.6f, 78, 96.8f, 44}},
     };
     auto* label = ui.root().emplace_child<engine::Label>("0123456789\nabc");
     label->set_offsets(10, 20, 310, 120);
