@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apps/driver/driver.h"
+#include "tests/apps/driver_folders.h"
 #include "tests/apps/ui_tree.h"
-#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
@@ -17,25 +17,13 @@ using nlohmann::ordered_json;
 using testing::shown_texts;
 
 // An offline run: a content folder with the default pack and an empty player folder.
-class AccountScreensDriver : public ::testing::Test {
+class AccountScreensDriver : public testing::DriverFolderTest {
 protected:
+    AccountScreensDriver() : DriverFolderTest("kelbix-account-driver") {}
     void SetUp() override {
         ASSERT_FALSE(root.empty());
-        const fs::path image = fs::path(root) / "content/image_packs/default/a.png";
-        fs::create_directories(image.parent_path());
-        std::ofstream(image) << "not really a picture";
-        fs::create_directories(root + "/user");
+        write_picture_stub("default/a.png");
     }
-
-    DriverOptions options() const {
-        DriverOptions o;
-        o.content_dir = root + "/content";
-        o.user_dir = root + "/user";
-        return o;
-    }
-
-    testing::TempFolder folder{"kelbix-account-driver"};
-    const std::string root = folder.path();
 };
 
 TEST_F(AccountScreensDriver, AccountScreenThroughClicksAndTyping) {

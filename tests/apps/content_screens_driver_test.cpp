@@ -13,9 +13,9 @@
 
 #include "apps/driver/driver.h"
 #include "engine/render/png_file.h"
+#include "tests/apps/driver_folders.h"
 #include "tests/engine/render/offscreen_support.h"
 #include "tests/apps/ui_tree.h"
-#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
@@ -26,27 +26,13 @@ using testing::find_ui_node;
 using testing::shown_texts;
 
 // A content folder with the default pack and one locked pack, and an empty player folder.
-class ContentScreensDriver : public ::testing::Test {
+class ContentScreensDriver : public testing::DriverFolderTest {
 protected:
+    ContentScreensDriver() : DriverFolderTest("kelbix-screens-driver") {}
     void SetUp() override {
         ASSERT_FALSE(root.empty());
-        for (const char* file : {"default/a.png", "default/b.png", "ocean/c.png"}) {
-            const fs::path p = fs::path(root) / "content/image_packs" / file;
-            fs::create_directories(p.parent_path());
-            std::ofstream(p) << "not really a picture";
-        }
-        fs::create_directories(root + "/user");
+        for (const char* file : {"default/a.png", "default/b.png", "ocean/c.png"}) write_picture_stub(file);
     }
-
-    DriverOptions options() const {
-        DriverOptions o;
-        o.content_dir = root + "/content";
-        o.user_dir = root + "/user";
-        return o;
-    }
-
-    testing::TempFolder folder{"kelbix-screens-driver"};
-    const std::string root = folder.path();
 };
 
 TEST_F(ContentScreensDriver, PacksAndGalleryThroughClicks) {
@@ -154,8 +140,9 @@ double text_contrast(const engine::Image& img, const engine::Rect& line) {
 
 // A content folder whose one pack holds a black and a white picture: the darkest and the
 // lightest a level can have behind its lines.
-class HudLegibility : public ::testing::Test {
+class HudLegibility : public testing::DriverFolderTest {
 protected:
+    HudLegibility() : DriverFolderTest("kelbix-hud-legibility") {}
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine::keep_gl_driver_loaded();
@@ -163,27 +150,20 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(root.empty());
-        const fs::path pack = fs::path(root) / "content/image_packs/default";
-        fs::create_directories(pack);
-        fs::create_directories(root + "/user");
         for (auto [name, value] : {std::pair{"black.png", 0}, {"white.png", 255}}) {
             std::vector<std::uint8_t> rgba(64 * 64 * 4, static_cast<std::uint8_t>(value));
-            ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(64, 64, std::move(rgba)), (pack / name).string()));
+            ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(64, 64, std::move(rgba)),
+                                               pack_file(std::string("default/") + name)));
         }
     }
 
     DriverOptions options(int width, int height) const {
-        DriverOptions o;
-        o.content_dir = root + "/content";
-        o.user_dir = root + "/user";
+        DriverOptions o = DriverFolderTest::options();
         o.render = true;
         o.width = width;
         o.height = height;
         return o;
     }
-
-    testing::TempFolder folder{"kelbix-hud-legibility"};
-    const std::string root = folder.path();
 };
 
 TEST_F(HudLegibility, EveryLineKeepsItsContrastOverTheDarkestAndTheLightestPicture) {

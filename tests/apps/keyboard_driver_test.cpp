@@ -7,8 +7,8 @@
 
 #include "apps/driver/driver.h"
 #include "engine/render/png_file.h"
+#include "tests/apps/driver_folders.h"
 #include "tests/apps/ui_tree.h"
-#include "tests/support/temp_folder.h"
 
 namespace kelbix {
 namespace {
@@ -56,25 +56,15 @@ std::string bullets(int n) {
     return out;
 }
 
-class KeyboardDriver : public ::testing::Test {
+class KeyboardDriver : public testing::DriverFolderTest {
 protected:
+    KeyboardDriver() : DriverFolderTest("kelbix-keyboard-driver") {}
     void SetUp() override {
         ASSERT_FALSE(root.empty());
-        fs::create_directories(fs::path(image).parent_path());
         ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(2, 1, std::vector<std::uint8_t>(8, 255)), image));
-        fs::create_directories(root + "/user");
     }
 
-    DriverOptions options() const {
-        DriverOptions o;
-        o.content_dir = root + "/content";
-        o.user_dir = root + "/user";
-        return o;
-    }
-
-    testing::TempFolder folder{"kelbix-keyboard-driver"};
-    const std::string root = folder.path();
-    const std::string image = root + "/content/image_packs/default/a.png";
+    const std::string image = pack_file("default/a.png");
 };
 
 TEST_F(KeyboardDriver, SignInFormByKeyboardAlone) {
