@@ -135,6 +135,14 @@ void BM_HudDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_HudDrawOnly);
 
+// A screen over the whole view, short of its margin, that Escape hides.
+engine::Panel* add_screen(engine::UiRoot& ui, const char* name, float margin) {
+    auto* screen = ui.root().emplace_child<engine::Panel>(name);
+    screen->set_full_rect(margin);
+    ui.set_cancel_handler(*screen, [screen] { screen->set_visible(false); });
+    return screen;
+}
+
 // A Gallery screen with an unlimited gallery: rows of a caption and two buttons in a scrolling
 // list on a screen Escape closes, over the HUD. One Tab walks the screen's controls and, going
 // below the fold, scrolls; the relayout that follows costs what a wheel step costs and takes
@@ -143,9 +151,7 @@ void BM_TabThroughLongScreen(benchmark::State& state) {
     FixedAdvanceMeasurer measurer;
     engine::UiRoot ui(measurer);
     build_hud(ui);
-    auto* screen = ui.root().emplace_child<engine::Panel>("ContentMenu");
-    screen->set_full_rect(12);
-    ui.set_cancel_handler(*screen, [screen] { screen->set_visible(false); });
+    auto* screen = add_screen(ui, "ContentMenu", 12);
     auto* list = screen->emplace_child<engine::ScrollList>();
     list->set_full_rect(16);
     auto* column = list->emplace_child<engine::VBox>();
@@ -171,13 +177,8 @@ void BM_HudDrawWithFocusedScreen(benchmark::State& state) {
     FixedAdvanceMeasurer measurer;
     engine::UiRoot ui(measurer);
     build_hud(ui);
-    auto* screen = ui.root().emplace_child<engine::Panel>("ContentMenu");
-    screen->set_full_rect(12);
-    ui.set_cancel_handler(*screen, [screen] { screen->set_visible(false); });
-    auto* preview = ui.root().emplace_child<engine::Panel>("ImagePreview");
-    preview->set_full_rect(8);
-    preview->set_visible(false);
-    ui.set_cancel_handler(*preview, [preview] { preview->set_visible(false); });
+    auto* screen = add_screen(ui, "ContentMenu", 12);
+    add_screen(ui, "ImagePreview", 8)->set_visible(false);
     screen->emplace_child<engine::Button>("Close")->set_offsets(0, 0, 400, 50);
     ui.layout({1080, 1920});
     ui.handle_key({engine::Key::Tab, true, false});
