@@ -170,8 +170,11 @@ void Main::_fit_board_to_view() {
     _layout_ui();
     std::vector<glm::vec3> points;
     points.reserve(screws.size());
+    // Where each screw stands on its panel: a screw that flew to its box has moved its node, yet
+    // the board keeps the size its level started with.
     for (const auto& screw : screws)
-        if (screw.node) points.push_back(screw.node->position());
+        if (screw.node)
+            points.push_back(fv(_part_surface_position(parts[static_cast<std::size_t>(screw.part_id)], screw.local_offset)));
     // Fitted at the level's starting pose, so a turned board keeps its size across a resize.
     const BoardFit fit(*camera, platform_.view_size_px);
     const ScreenArea area = _board_view_area();

@@ -150,6 +150,22 @@ TEST_F(BoardFitTest, ResizeRefitsWithoutUndoingTheTurn) {
     EXPECT_LT(after_resize.x, 0.82f);
 }
 
+// Screws that flew to their boxes left their panels, not the board: a resize back to the same
+// view gives the board the size its level started with.
+TEST_F(BoardFitTest, ScrewsTakenBeforeAResizeLeaveTheSizeAlone) {
+    host.resize({540, 960});
+    game()._start_level(1, true);
+    const glm::vec3 at_start = game().board_root->scale();
+    for (int id = 0; id < static_cast<int>(game().screws.size()) && game().moves < 3; ++id) {
+        game()._attempt_remove_screw(id);
+        host.advance(1.0);
+    }
+    ASSERT_EQ(game().moves, 3);
+    host.resize({541, 960});
+    host.resize({540, 960});
+    EXPECT_EQ(game().board_root->scale(), at_start);
+}
+
 // The inspection's screen points are the points the camera projects at the current size.
 TEST_F(BoardFitTest, StateScreenPointsFollowTheView) {
     for (const glm::vec2 shape : {glm::vec2{1179, 2556}, glm::vec2{2520, 1080}, glm::vec2{320, 480}}) {
