@@ -63,6 +63,7 @@ void Main::_apply_level_background(int level) {
     const int index = (((level - 1) % n) + n) % n;
     current_level_image_path = background_image_paths[static_cast<std::size_t>(index)];
     engine::ImageRef texture = _load_background_texture(current_level_image_path);
+    background_decoded_side = _background_side();
     if (texture) {
         background_material->albedo = glm::vec4(WHITE);
     } else {
@@ -110,6 +111,16 @@ void Main::_fit_background_plane(const engine::ImageRef& texture) {
 }
 
 void Main::_on_viewport_resized() {
+    // A view that grew well past the size its picture was decoded for (a window maximised, a
+    // phone's first real size) takes the picture again; the margin keeps a window being dragged
+    // larger from decoding at every step.
+    if (background_material && background_material->texture && !current_level_image_path.empty() &&
+        _background_side() > background_decoded_side + background_decoded_side / 4) {
+        if (engine::ImageRef sharper = _load_background_texture(current_level_image_path)) {
+            background_material->texture = sharper;
+            background_decoded_side = _background_side();
+        }
+    }
     _fit_background_plane(background_material ? background_material->texture : nullptr);
     _update_pick_radius();
     _fit_board_to_view();
@@ -118,9 +129,13 @@ void Main::_on_viewport_resized() {
 engine::ImageRef Main::_load_background_texture(const std::string& path) const {
     // The plane never shows more pixels than the view has; the longer side bounds both, so the
     // picture stays sharp when a phone turns or a window changes from tall to wide.
-    const glm::vec2 view = platform().view_size_px;
-    const int side = static_cast<int>(std::ceil(std::max(view.x, view.y)));
+    const int side = _background_side();
     return _load_image_fitting(path, side, side);
+}
+
+int Main::_background_side() const {
+    const glm::vec2 view = platform().view_size_px;
+    return static_cast<int>(std::ceil(std::max(view.x, view.y)));
 }
 
 engine::ImageRef Main::_load_image_fitting(const std::string& path, int max_width, int max_height) const {

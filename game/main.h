@@ -349,12 +349,16 @@ public:
     engine::MeshInstance* background_mesh = nullptr;
     engine::MaterialDesc* background_material = nullptr;
     std::string current_level_image_path;
+    // The view's longer side the current picture was decoded for; a view that outgrows it takes
+    // the picture again.
+    int background_decoded_side = 0;
 
     void _create_background_plane();
     void _apply_level_background(int level);
     void _fit_background_plane(const engine::ImageRef& texture);
     void _on_viewport_resized();
     engine::ImageRef _load_background_texture(const std::string& path) const;
+    int _background_side() const;
     // The picture at `path`, decoded no larger than the box (its aspect kept); none when it
     // does not decode. A side of 0 leaves that side free.
     engine::ImageRef _load_image_fitting(const std::string& path, int max_width, int max_height) const;

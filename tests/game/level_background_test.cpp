@@ -335,6 +335,29 @@ TEST_F(LevelBackground, LargePicturesLoadAtTheViewsSizeWithTheirAspect) {
     }
 }
 
+// A view that grows well past the size its picture was decoded for takes the picture again,
+// sharp at the new size; a small growth keeps the picture it has.
+TEST_F(LevelBackground, AViewThatOutgrowsItsPictureDecodesItAgain) {
+    game._on_startup();
+    write_ramp(tree.image("photo.jpg"), 2000, 1500);
+    platform.view_size_px = {540.0f, 960.0f};
+    game.background_image_paths = {tree.image("photo.jpg")};
+    game._apply_level_background(1);
+    const engine::ImageRef first = game.background_material->texture;
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->width, 960);
+
+    platform.view_size_px = {600.0f, 1100.0f};
+    game._on_viewport_resized();
+    EXPECT_EQ(game.background_material->texture, first) << "a small growth";
+
+    platform.view_size_px = {1080.0f, 1920.0f};
+    game._on_viewport_resized();
+    ASSERT_TRUE(game.background_material->texture);
+    EXPECT_EQ(game.background_material->texture->width, 1920);
+    EXPECT_EQ(game.background_material->texture->height, 1440);
+}
+
 TEST_F(LevelBackground, WithoutWorldOrDecoderNothingLoads) {
     tree.write_png("a.png", *quadrant_image(4));
     EXPECT_TRUE(game._load_background_texture(tree.image("a.png")));
