@@ -148,8 +148,8 @@ void Main::_open_content_menu(const std::string& title) {
     // A screen opened anew starts at its top; a redraw of the one on display keeps its place.
     if (!content_menu_panel->visible() || content_menu_title->text() != title)
         content_menu_scroll->set_scroll_offset(0.0f);
-    // Another screen takes the menu: the gallery's pictures go with its rows.
-    if (content_menu_title->text() != title) _release_gallery_thumbnails();
+    // Another screen takes the menu: the gallery's pictures go with its rows, freed below.
+    if (content_menu_title->text() != title) gallery_thumbnails.clear();
     content_menu_title->set_text(title);
     for (std::size_t i = 0; i < content_menu_vbox->child_count(); ++i) content_menu_vbox->child(i)->queue_free();
     content_menu_panel->set_visible(true);

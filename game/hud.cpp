@@ -341,7 +341,6 @@ void Main::_build_holes(BoxSlot& slot, int count, int filled, const Color& color
 }
 
 void Main::_pulse_slot(BoxSlot& slot) {
-    sound_board.play(Sound::BoxFilled);
     engine::Control* panel = slot.panel;
     if (!panel || !platform_.tweens) return;
     panel->set_pivot({0.0f, 0.0f});

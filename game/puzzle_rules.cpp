@@ -193,6 +193,7 @@ void Main::_finish_screw_to_slot(int screw_id, int slot_index) {
     slot.filled += 1;
     if (slot.filled >= slot.capacity) {
         // Refill before the panel falls: the new colour is chosen from the exposure as it was.
+        sound_board.play(Sound::BoxFilled);
         _pulse_slot(slot);
         _assign_next_color_to_slot(slot);
     }

@@ -101,11 +101,13 @@ engine::SoundClip make_clip(Sound sound, int rate) {
 
 }  // namespace
 
-void SoundBoard::use_device(engine::AudioDevice* device) {
+void SoundBoard::use_device(engine::AudioDevice* device, bool prepared) {
     device_ = device ? device : &null_device_;
-    if (device) device_->load_clips(make_clips(device_->sample_rate()));
+    if (device && !prepared) prepare_device(*device);
     apply_volume();
 }
+
+void SoundBoard::prepare_device(engine::AudioDevice& device) { device.load_clips(make_clips(device.sample_rate())); }
 
 void SoundBoard::play(Sound sound) {
     if (sounds_played_.size() >= SOUNDS_PLAYED_LIMIT) sounds_played_.erase(sounds_played_.begin());

@@ -29,8 +29,10 @@ public:
     SoundBoard& operator=(const SoundBoard&) = delete;
 
     // Plays through `device` from now on (null: through none); it must outlive the board. The
-    // sounds are synthesised here, at the device's rate.
-    void use_device(engine::AudioDevice* device);
+    // sounds are synthesised here, at the device's rate, unless `prepare_device` already gave
+    // them to it (off the game's thread: synthesis costs milliseconds a frame cannot spare).
+    void use_device(engine::AudioDevice* device, bool prepared = false);
+    static void prepare_device(engine::AudioDevice& device);
 
     // Records the sound's name and, while sound is on, starts it.
     void play(Sound sound);

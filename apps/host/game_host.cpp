@@ -66,9 +66,11 @@ void GameHost::attach(engine::AppHooks& hooks) {
     };
     hooks.advance_tweens = [this](double seconds) { tweens_.advance(seconds); };
     hooks.wants_text_input = [this] { return ui_ && ui_->wants_text_input(); };
-    hooks.run_deferred = [this] { deferred_.run(); };
-    hooks.deliver_http = [this] {
+    hooks.run_deferred = [this] {
         adopt_opened_audio();
+        deferred_.run();
+    };
+    hooks.deliver_http = [this] {
         if (platform_.http) platform_.http->deliver();
     };
     hooks.animating = [this] { return tweens_.running_count() > 0 || !deferred_.empty(); };
@@ -92,7 +94,11 @@ void GameHost::attach(engine::AppHooks& hooks) {
 }
 
 void GameHost::open_audio_beside(std::function<std::unique_ptr<engine::AudioDevice>()> open) {
-    audio_opening_ = std::async(std::launch::async, std::move(open));
+    audio_opening_ = std::async(std::launch::async, [open = std::move(open)] {
+        std::unique_ptr<engine::AudioDevice> device = open();
+        if (device) SoundBoard::prepare_device(*device);
+        return device;
+    });
 }
 
 void GameHost::adopt_opened_audio() {
@@ -100,7 +106,7 @@ void GameHost::adopt_opened_audio() {
         audio_opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     audio_ = audio_opening_.get();
-    if (audio_) main_->sound_board.use_device(audio_.get());
+    if (audio_) main_->sound_board.use_device(audio_.get(), true);
 }
 
 void GameHost::pointer(const engine::PointerEvent& event) {

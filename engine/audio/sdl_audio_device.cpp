@@ -4,12 +4,6 @@
 
 namespace engine {
 
-namespace {
-
-constexpr int BLOCK_FRAMES = 512;
-
-}  // namespace
-
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
@@ -17,7 +11,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open() {
     want.freq = DEFAULT_SAMPLE_RATE;
     want.format = AUDIO_S16SYS;
     want.channels = Mixer::CHANNELS;
-    want.samples = BLOCK_FRAMES;
+    want.samples = Mixer::BLOCK_FRAMES;
     want.callback = &SdlAudioDevice::fill;
     want.userdata = device.get();
     SDL_AudioSpec have{};

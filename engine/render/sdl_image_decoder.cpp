@@ -173,9 +173,10 @@ std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::s
     work();
     for (std::thread& worker : workers) worker.join();
 #endif
-    // What libjpeg did not read goes the usual way, here on the calling thread.
+    // What libjpeg did not read goes the usual way, here on the calling thread, without a second
+    // try through libjpeg.
     for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!out[i]) out[i] = decode_file_fit(paths[i], max_width, max_height);
+        if (!out[i]) out[i] = ImageDecoder::decode_file_fit(paths[i], max_width, max_height);
     return out;
 }
 
