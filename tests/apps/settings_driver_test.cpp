@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/driver/driver.h"
+#include "engine/io/file_system.h"
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
 #include "game/colour_marks.h"
@@ -23,13 +23,7 @@ using nlohmann::ordered_json;
 using testing::find_ui_node;
 using testing::shown_texts;
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::optional<std::string> read_file(const std::string& path) { return engine::FileSystem{}.read_text(path); }
 
 std::vector<std::string> settings_screen(const std::string& sound, int volume, const std::string& marks) {
     return {"Settings", "Sound: " + sound, "Volume \u2212", "Volume " + std::to_string(volume) + "%",
@@ -43,8 +37,8 @@ protected:
         o.user_dir = folder.path();
         return o;
     }
-    std::string settings_path() const { return folder.path() + "/kelbix3d_settings.cfg"; }
-    std::string progress_path() const { return folder.path() + "/kelbix3d_v4_save.cfg"; }
+    std::string settings_path() const { return folder.path() + "/" + Settings::FILE_NAME; }
+    std::string progress_path() const { return folder.path() + "/" + Main::SAVE_FILE_NAME; }
 
     // The text of the box's label while the box is open.
     static std::string box_label(Driver& d, int box) {

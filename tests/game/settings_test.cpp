@@ -1,6 +1,5 @@
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,13 +11,7 @@
 namespace kelbix {
 namespace {
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::optional<std::string> read_file(const std::string& path) { return engine::FileSystem{}.read_text(path); }
 
 Settings make(bool sound, int volume, bool marks) {
     Settings s;
