@@ -44,7 +44,8 @@ def main():
                 changed |= put(served, data)
             else:
                 changed |= put(listed, data)
-    font_dst = os.path.join(stage, "fonts", os.path.basename(font))
+    # One name whichever font is bundled: the game opens it by that name.
+    font_dst = os.path.join(stage, "fonts", "game.ttf")
     wanted_stage.add(font_dst)
     with open(font, "rb") as f:
         changed |= put(font_dst, f.read())

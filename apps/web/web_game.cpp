@@ -78,11 +78,6 @@ bool WebGame::start(std::string* error) {
     driver_ = std::make_unique<Driver>(*host_);
 
     loop_ = std::make_unique<engine::WebMainLoop>(*app_);
-    // At rest (nothing animating, nothing on its way) the animation frames run no game frame.
-    loop_->set_needs_frame([this] {
-        const engine::AppHooks& h = app_->hooks();
-        return (h.animating && h.animating()) || (h.work_pending && h.work_pending());
-    });
     loop_->start([this] { after_frame(); });
     kelbix_install_page(this);
     return true;

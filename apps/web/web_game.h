@@ -24,7 +24,7 @@ public:
     // Where the page's files live: the packaged content (read-only, preloaded listing), the
     // bundled font, and the player's folder (IndexedDB, mounted and loaded before start-up).
     static constexpr const char* CONTENT_ROOT = "/kelbix";
-    static constexpr const char* FONT_PATH = "/fonts/DejaVuSans.ttf";
+    static constexpr const char* FONT_PATH = "/fonts/game.ttf";
     static constexpr const char* USER_DIR = "/user";
     // The pictures' address, relative to the page.
     static constexpr const char* CONTENT_URL = "content";

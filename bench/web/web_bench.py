@@ -3,9 +3,9 @@
 service on loopback:
   - bytes transferred before the first drawn frame (cold: empty cache, fresh profile; goal <= 15 MB)
   - time from navigation to the first drawn frame (cold and warm loads; goal <= 2 s)
-  - frame time of level 200 on a portrait phone view and a desktop one: the main thread's share per
-    frame, and the interval between animation frames (which takes in the browser's drawing, here
-    SwiftShader's software rasteriser)
+  - frame time of level 200 on a portrait phone view and a desktop one, while a drag turns the board
+    (at rest the page draws nothing): wall time per drawn frame (which takes in the browser's
+    drawing, here SwiftShader's software rasteriser) and the main thread's share of it
 
 usage: web_bench.py QUARROW_DEVSERVER DIST_DIR [LOADS]
 Prints one line per figure and, last, all of them as one JSON object."""
@@ -33,10 +33,17 @@ FIRST_FRAME = """new Promise((ok) => {
   }); } }, 10);
   setTimeout(() => ok(null), 60000); })"""
 
-FRAME_INTERVALS = """new Promise((ok) => {
-  const times = [];
-  const step = (t) => { times.push(t); if (times.length < 31) requestAnimationFrame(step); else ok(times); };
-  requestAnimationFrame(step); })"""
+TURNS = 40  # mouse moves, each followed by an animation frame: the board turns, so every frame is drawn
+
+
+def empty_point(state, view):
+    """A point of the view on no screw, where a drag turns the board instead of taking a screw."""
+    for fy in (0.55, 0.6, 0.5, 0.65, 0.45):
+        for fx in (0.5, 0.4, 0.6, 0.3, 0.7):
+            x, y = view[0] * fx, view[1] * fy
+            if all((s["screen"][0] - x) ** 2 + (s["screen"][1] - y) ** 2 > 150 ** 2 for s in state["screws"]):
+                return x, y
+    return view[0] * 0.5, view[1] * 0.9
 
 
 def load(page, url):
@@ -83,12 +90,28 @@ def main():
             for size, metrics in (("phone", PHONE), ("desktop", DESKTOP)):
                 page.call("Emulation.setDeviceMetricsOverride", **metrics)
                 page.eval("new Promise((ok) => setTimeout(ok, 1500))")  # the board's pop-in ends
+                ratio = metrics["deviceScaleFactor"]
+                view = (metrics["width"] * ratio, metrics["height"] * ratio)
+                x, y = empty_point(page.eval("window.kelbix.command('state')"), view)
+                x, y = x / ratio, y / ratio
+                page.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1,
+                          clickCount=1)
                 page.eval("window.kelbix.frameStats()")
-                times = page.eval(FRAME_INTERVALS, timeout=600)
+                began = page.eval("performance.now()")
+                # At rest the page draws nothing: turning the board makes every frame a real one.
+                for i in range(TURNS):
+                    x += 4 if (i // 10) % 2 == 0 else -4
+                    page.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left", buttons=1)
+                    page.eval("new Promise((ok) => requestAnimationFrame(() => ok(true)))")
+                elapsed = page.eval("performance.now()") - began
                 stats = page.eval("window.kelbix.frameStats()")
-                gaps = [b - a for a, b in zip(times, times[1:])]
-                figures[f"level_200_{size}_frame_interval_ms_median"] = statistics.median(gaps)
-                figures[f"level_200_{size}_frame_interval_ms_p95"] = sorted(gaps)[int(0.95 * (len(gaps) - 1))]
+                page.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0,
+                          clickCount=1)
+                figures[f"level_200_{size}_frames_drawn"] = stats["frames_run"]
+                if stats["frames_run"] == 0:
+                    raise RuntimeError(f"no frame of level 200 ran at the {size} size")
+                # Wall time per drawn frame: the game's work, the browser's drawing and the input.
+                figures[f"level_200_{size}_frame_ms"] = elapsed / stats["frames_run"]
                 figures[f"level_200_{size}_main_thread_ms_mean"] = stats["busy_ms_mean"]
                 figures[f"level_200_{size}_main_thread_ms_max"] = stats["busy_ms_max"]
             page.close()
@@ -103,9 +126,9 @@ def main():
           " (goal <= 2000 ms)")
     for size, pixels in (("phone", "1170x2532"), ("desktop", "1280x800")):
         print(f"level 200 ({figures['level_200_parts']} panels, {figures['level_200_screws']} screws) at {pixels}: "
-              f"frame interval median {figures[f'level_200_{size}_frame_interval_ms_median']:.1f} ms, "
-              f"p95 {figures[f'level_200_{size}_frame_interval_ms_p95']:.1f} ms; main thread mean "
-              f"{figures[f'level_200_{size}_main_thread_ms_mean']:.2f} ms, "
+              f"{figures[f'level_200_{size}_frame_ms']:.1f} ms a drawn frame; main thread mean "
+              f"{figures[f'level_200_{size}_main_thread_ms_mean']:.2f} ms over "
+              f"{figures[f'level_200_{size}_frames_drawn']} frames, "
               f"max {figures[f'level_200_{size}_main_thread_ms_max']:.2f} ms")
     print(json.dumps(figures))
 

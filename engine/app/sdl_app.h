@@ -57,6 +57,9 @@ public:
     // One frame: wait while there is nothing to do, poll, the hooks, then draw and swap unless the
     // frame is the one already on the screen. False once the app should stop.
     bool step();
+    // Whether a frame would change anything without new input: something animates or work from
+    // another thread is on its way. A caller that paces the frames itself rests while it is false.
+    bool frame_due() const { return loop_.animating() || loop_.work_pending(); }
     // Hands memory the game has freed back to the system. The window does it each time it comes
     // to rest: pictures decoded and dropped leave large holes in the heap that would otherwise
     // stay resident.

@@ -22,7 +22,7 @@ void WebMainLoop::on_animation_frame(void* self) { static_cast<WebMainLoop*>(sel
 void WebMainLoop::animation_frame() {
     // Input reaches SDL's queue from the page's event handlers, so peeking needs no pump.
     const bool input_waiting = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
-    if (!wake_ && !input_waiting && needs_frame_ && !needs_frame_()) {
+    if (!wake_ && !input_waiting && !app_.frame_due()) {
         ++stats_.frames_rested;
         app_.skip_idle_time();
         return;

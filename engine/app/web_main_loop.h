@@ -10,17 +10,14 @@ class SdlApp;
 
 // Runs an SdlApp's frames from the browser's animation frames (the page's main loop must never
 // block), with the page's text field standing in for a keyboard while the game wants text.
-// A frame that would change nothing is skipped: when `needs_frame` says no, no input
-// waits and nobody called wake(), the loop rests until one of them changes.
+// A frame that would change nothing is skipped: when the app has no frame due, no input waits
+// and nobody called wake(), the loop rests until one of them changes.
 class WebMainLoop {
 public:
     explicit WebMainLoop(SdlApp& app) : app_(app) {}
     WebMainLoop(const WebMainLoop&) = delete;
     WebMainLoop& operator=(const WebMainLoop&) = delete;
 
-    // Whether the game has work for the next frame (a tween, a fade, a deferred call, a request
-    // to deliver). Unset, every animation frame runs.
-    void set_needs_frame(std::function<bool()> needs_frame) { needs_frame_ = std::move(needs_frame); }
     // Something outside the frame changed the game (a QA command): draw the next frame.
     void wake() { wake_ = true; }
     // Hands control to the browser; returns at once, the frames follow. `after_frame` runs after
@@ -43,7 +40,6 @@ private:
 
     SdlApp& app_;
     WebTextField text_field_;
-    std::function<bool()> needs_frame_;
     std::function<void()> after_frame_;
     bool wake_ = true;
     Stats stats_;

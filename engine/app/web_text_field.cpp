@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include <SDL.h>
 #include <emscripten.h>
+
+#include "engine/ui/utf8.h"
 
 namespace engine {
 
@@ -68,15 +71,6 @@ EM_JS(void, kelbix_show_text_field, (int wanted), {
 constexpr SDL_Keycode EDIT_KEYS[] = {SDLK_BACKSPACE, SDLK_DELETE, SDLK_LEFT, SDLK_RIGHT, SDLK_HOME,
                                      SDLK_END,       SDLK_RETURN, SDLK_TAB,  SDLK_ESCAPE};
 
-// The byte count of the UTF-8 sequence that starts with `lead`.
-int sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 }  // namespace
 
 void WebTextField::show(bool wanted) {
@@ -90,21 +84,20 @@ void WebTextField::show(bool wanted) {
 // The field's way in: the typed text and keys become SDL's events, in the queue the next frame
 // reads.
 extern "C" EMSCRIPTEN_KEEPALIVE void kelbix_type_text(const char* utf8) {
-    const std::size_t size = std::strlen(utf8);
+    const std::string text(utf8);
     std::size_t at = 0;
-    while (at < size) {
+    while (at < text.size()) {
         SDL_Event event{};
         event.text.type = SDL_TEXTINPUT;
         event.text.timestamp = SDL_GetTicks();
-        // Whole characters only, as many as an event holds.
-        std::size_t used = 0;
-        while (at + used < size) {
-            const auto n = static_cast<std::size_t>(engine::sequence_length(static_cast<unsigned char>(utf8[at + used])));
-            if (used + n >= sizeof(event.text.text) || at + used + n > size) break;
-            used += n;
-        }
+        // Whole characters only, as many as an event holds with its closing zero.
+        std::size_t end = at;
+        for (std::size_t next = engine::utf8_next(text, end); end < text.size() && next - at < sizeof(event.text.text);
+             next = engine::utf8_next(text, end))
+            end = next;
+        const std::size_t used = end - at;
         if (used == 0) break;
-        std::memcpy(event.text.text, utf8 + at, used);
+        std::memcpy(event.text.text, text.data() + at, used);
         SDL_PushEvent(&event);
         at += used;
     }

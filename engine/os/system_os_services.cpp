@@ -55,7 +55,9 @@ std::string SystemOsServices::os_name() const {
     return info.sysname;
 }
 
-LocalDateTime SystemOsServices::local_date_time() const {
+LocalDateTime SystemOsServices::local_date_time() const { return local_date_time_now(); }
+
+LocalDateTime local_date_time_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     if (!::localtime_r(&now, &parts)) return {};

@@ -33,6 +33,9 @@ private:
     std::random_device entropy_;
 };
 
+// The local date and time now, as the system's clock and time zone give it.
+LocalDateTime local_date_time_now();
+
 // Whether the system browser may be handed this address: http or https, with no control
 // characters or spaces.
 bool is_openable_url(const std::string& url);

@@ -30,12 +30,7 @@ bool WebOsServices::open_url(const std::string& url) {
 
 std::string WebOsServices::os_name() const { return "Web"; }
 
-LocalDateTime WebOsServices::local_date_time() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    if (!::localtime_r(&now, &parts)) return {};
-    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
-}
+LocalDateTime WebOsServices::local_date_time() const { return local_date_time_now(); }
 
 std::int64_t WebOsServices::unix_time() const { return static_cast<std::int64_t>(std::time(nullptr)); }
 
