@@ -83,9 +83,10 @@ void GameHost::attach(engine::AppHooks& hooks) {
         if (scene_) scene_->end_frame();
         if (ui_) ui_->end_frame();
     };
+    // The game's view size changes only through on_resize: a second loop driving the same game
+    // (the page's QA commands) must not put back a size it never heard change.
     hooks.build_frame = [this](engine::Frame3D& scene, engine::DrawList& ui, glm::ivec2 size) {
-        platform_.view_size_px = glm::vec2(size);
-        if (scene_) scene_->build_frame(scene, platform_.view_size_px);
+        if (scene_) scene_->build_frame(scene, glm::vec2(size));
         if (ui_) {
             main_->_layout_ui();
             ui_->draw(ui);

@@ -292,6 +292,12 @@ def main():
         page.screenshot(os.path.join(shots, "desktop.png"))
         state = page.command("state")
         check("the view follows a resize", resized and abs(state["screws"][0]["screen"][0]) < 4 * DESKTOP["width"])
+        # The page's commands work at the new size too, not at the one the page started with.
+        page.command("advance 0.1")
+        state = page.command("state")
+        outside = [s["id"] for s in state["screws"] if not s["removed"] and not (
+            0 <= s["screen"][0] <= DESKTOP["width"] and 0 <= s["screen"][1] <= DESKTOP["height"])]
+        check("the commands see the new size", not outside, f"screws {outside} outside the view")
         page.close()
     finally:
         browser.close()
