@@ -10,6 +10,17 @@
 
 namespace engine {
 
+namespace {
+
+// Mesa's and Chromium's rasterisers on the processor.
+bool is_software_renderer(const std::string& name) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::create(GlProcLoader loader, bool gles, FontLibrary& fonts, std::string* error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->gl_ = std::make_unique<GlApi>();
@@ -19,9 +30,10 @@ std::unique_ptr<Renderer> Renderer::create(GlProcLoader loader, bool gles, FontL
         const GLubyte* s = gl.get_string(name);
         return s != nullptr ? std::string(reinterpret_cast<const char*>(s)) : std::string();
     };
-    r->description_ = text(GL_VERSION) + " | " + text(GL_RENDERER);
+    const std::string renderer = text(GL_RENDERER);
+    r->description_ = text(GL_VERSION) + " | " + renderer;
     r->targets_ = std::make_unique<RenderTargets>(gl);
-    r->textures_ = std::make_unique<TextureCache>(gl);
+    r->textures_ = std::make_unique<TextureCache>(gl, is_software_renderer(renderer));
     r->scene_ = std::make_unique<SceneRenderer>(gl, *r->textures_);
     if (!r->scene_->init(error)) return nullptr;
     r->ui_ = std::make_unique<UiRenderer>(gl, fonts, *r->textures_);

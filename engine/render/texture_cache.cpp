@@ -29,18 +29,21 @@ GLuint TextureCache::get(const ImageRef& image) {
     gl_.pixel_storei(GL_UNPACK_ALIGNMENT, 1);
     gl_.tex_image_2d(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image->rgba.data());
-    // Levels made here rather than by glGenerateMipmap, which software GL runs slowly.
-    MipLevel level;
-    const std::uint8_t* above = image->rgba.data();
-    int w = image->width;
-    int h = image->height;
-    for (GLint n = 1; w > 1 || h > 1; ++n) {
-        level = MipLevel::below(above, w, h);
-        gl_.tex_image_2d(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         level.rgba.data());
-        w = level.width;
-        h = level.height;
-        above = level.rgba.data();
+    if (cpu_mipmaps_) {
+        MipLevel level;
+        const std::uint8_t* above = image->rgba.data();
+        int w = image->width;
+        int h = image->height;
+        for (GLint n = 1; w > 1 || h > 1; ++n) {
+            level = MipLevel::below(above, w, h);
+            gl_.tex_image_2d(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             level.rgba.data());
+            w = level.width;
+            h = level.height;
+            above = level.rgba.data();
+        }
+    } else {
+        gl_.generate_mipmap(GL_TEXTURE_2D);
     }
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl_.tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -13,7 +13,10 @@ namespace engine {
 // no longer exists anywhere or has not been drawn for `keep_frames` frames.
 class TextureCache {
 public:
-    explicit TextureCache(GlApi& gl) : gl_(gl) {}
+    // `cpu_mipmaps`: make the smaller levels here instead of through glGenerateMipmap, which a
+    // software GL runs slowly (a tenth of a second for a full-screen picture); a GPU does it
+    // almost for free.
+    TextureCache(GlApi& gl, bool cpu_mipmaps) : gl_(gl), cpu_mipmaps_(cpu_mipmaps) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -34,6 +37,7 @@ private:
     };
 
     GlApi& gl_;
+    bool cpu_mipmaps_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::int64_t frame_ = 0;
 };
