@@ -28,6 +28,7 @@
 #include "engine/render/font_library.h"
 #include "engine/render/font_text_measurer.h"
 #include "engine/render/sdl_image_decoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ public:
 };
 
 struct Gallery {
-    std::string root;
+    kelbix::testing::TempFolder folder{"kelbix-gallery"};
+    const std::string root = folder.path();
     std::unique_ptr<engine::FontLibrary> fonts;
     std::unique_ptr<engine::FontTextMeasurer> measurer;
     std::unique_ptr<engine::ImageDecoder> decoder;
@@ -102,12 +104,10 @@ struct Gallery {
             decoder = std::make_unique<FullSizeDecoder>();
         else
             decoder = std::make_unique<engine::SdlImageDecoder>();
-        std::string pattern = (fs::temp_directory_path() / "kelbix-gallery-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+        if (root.empty()) {
             error = "no temporary folder";
             return;
         }
-        root = pattern;
         fonts = engine::FontLibrary::create("DejaVu Sans", &error);
         if (!fonts) return;
         measurer = std::make_unique<engine::FontTextMeasurer>(*fonts);
@@ -140,11 +140,8 @@ struct Gallery {
         host->main().gallery_slots = 9999;
         host->advance(1.0 / 60.0);
     }
-    ~Gallery() {
-        host.reset();
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
+    // The game goes before its folder.
+    ~Gallery() { host.reset(); }
 };
 
 void open_and_close_gallery(benchmark::State& state, bool full_size) {

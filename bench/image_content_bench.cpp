@@ -21,28 +21,18 @@
 
 #include "apps/host/game_host.h"
 #include "engine/render/sdl_image_decoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kelbix::GameHost;
 
-// A folder of its own for one benchmark, removed afterwards.
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kelbix-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using kelbix::testing::TempFolder;
 
 void BM_RescanFivePacksOf200Images(benchmark::State& state) {
     TempFolder tmp;
-    const std::string content = tmp.path + "/content";
+    const std::string content = tmp.path() + "/content";
     const char* packs[] = {"default", "starter_animals", "ocean", "Mega Space", "classic_cars"};
     for (const char* pack : packs) {
         const fs::path folder = fs::path(content) / "image_packs" / pack;
@@ -56,7 +46,7 @@ void BM_RescanFivePacksOf200Images(benchmark::State& state) {
     GameHost::Options o;
     o.display = false;
     o.content_root = content;
-    o.user_dir = tmp.path;
+    o.user_dir = tmp.path();
     GameHost host(o);
     for (auto _ : state) {
         host.main()._scan_background_images();
@@ -89,7 +79,7 @@ bool write_jpeg(const std::string& path, int size) {
 
 void BM_ApplyBackgroundFrom2048Jpeg(benchmark::State& state) {
     TempFolder tmp;
-    const std::string content = tmp.path + "/content";
+    const std::string content = tmp.path() + "/content";
     fs::create_directories(content + "/image_packs/default");
     if (!write_jpeg(content + "/image_packs/default/photo.jpg", 2048)) {
         state.SkipWithError("cannot write the JPEG");
@@ -98,7 +88,7 @@ void BM_ApplyBackgroundFrom2048Jpeg(benchmark::State& state) {
     const engine::SdlImageDecoder decoder;
     GameHost::Options o;
     o.content_root = content;
-    o.user_dir = tmp.path;
+    o.user_dir = tmp.path();
     o.images = &decoder;
     GameHost host(o);
     host.start();
@@ -120,7 +110,7 @@ BENCHMARK(BM_ApplyBackgroundFrom2048Jpeg)->Unit(benchmark::kMillisecond);
 // is the whole install, from the hand-over to the pack in place.
 void BM_InstallTwentyMegabytePackWhileFramesRun(benchmark::State& state) {
     TempFolder tmp;
-    const std::string content = tmp.path + "/content";
+    const std::string content = tmp.path() + "/content";
     fs::create_directories(content + "/image_packs/default");
     if (!write_jpeg(content + "/image_packs/default/photo.jpg", 1024)) {
         state.SkipWithError("cannot write the JPEG");
@@ -137,7 +127,7 @@ void BM_InstallTwentyMegabytePackWhileFramesRun(benchmark::State& state) {
         }
         pictures.push_back(std::move(bytes));
     }
-    const std::string scratch = tmp.path + "/pack.zip";
+    const std::string scratch = tmp.path() + "/pack.zip";
     int error = 0;
     zip_t* archive = zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
@@ -160,7 +150,7 @@ void BM_InstallTwentyMegabytePackWhileFramesRun(benchmark::State& state) {
     const engine::SdlImageDecoder decoder;
     GameHost::Options o;
     o.content_root = content;
-    o.user_dir = tmp.path + "/user";
+    o.user_dir = tmp.path() + "/user";
     o.images = &decoder;
     fs::create_directories(o.user_dir);
     GameHost host(o);

@@ -11,6 +11,7 @@
 #include "apps/survey/simple_player.h"
 #include "engine/app/sdl_app.h"
 #include "engine/render/sdl_image_decoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -100,15 +101,15 @@ struct Window {
 
 // Goal: below 150 MB after the levels and screens.
 void BM_ResidentMemoryAfterTwentyLevelsAndEveryScreen(benchmark::State& state) {
-    char folder[] = "/tmp/kelbix-memory-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const kelbix::testing::TempFolder folder("kelbix-memory");
+    if (folder.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
     double at_first_frame = 0.0;
     double after = 0.0;
     for (auto _ : state) {
-        Window w(folder);
+        Window w(folder.path());
         if (!w.app) {
             state.SkipWithError(w.error.c_str());
             break;
@@ -124,8 +125,6 @@ void BM_ResidentMemoryAfterTwentyLevelsAndEveryScreen(benchmark::State& state) {
     }
     state.counters["rss_start_mb"] = at_first_frame;
     state.counters["rss_after_mb"] = after;
-    const std::string remove = std::string("rm -rf ") + folder;
-    if (std::system(remove.c_str()) != 0) state.SkipWithError("temporary folder left behind");
 }
 BENCHMARK(BM_ResidentMemoryAfterTwentyLevelsAndEveryScreen)->Iterations(1)->Unit(benchmark::kSecond);
 

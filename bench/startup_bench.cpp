@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -68,12 +70,12 @@ double median_start(const char* program) {
 void BM_FirstFrameAfterColdStart(benchmark::State& state) {
     // No display needed, and a player folder of its own so that every start is a first one.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char folder[] = "/tmp/kelbix-startup-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const kelbix::testing::TempFolder folder("kelbix-startup");
+    if (folder.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     setenv("KELBIX_EXIT_AFTER_FIRST_FRAME", "1", 1);
     double game = 0.0;
     double clear = 0.0;
@@ -89,8 +91,6 @@ void BM_FirstFrameAfterColdStart(benchmark::State& state) {
     state.counters["game_s"] = game;
     state.counters["clear_window_s"] = clear;
     state.counters["game_per_clear_window"] = clear > 0.0 ? game / clear : 0.0;
-    const std::string remove = std::string("rm -rf ") + folder;
-    if (std::system(remove.c_str()) != 0) state.SkipWithError("temporary folder left behind");
 }
 BENCHMARK(BM_FirstFrameAfterColdStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
