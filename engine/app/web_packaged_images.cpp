@@ -43,8 +43,12 @@ WebPackagedImages::WebPackagedImages(const ImageDecoder& decoder, std::string co
 
 ImageRef WebPackagedImages::decode_file(const std::string& path) const {
     if (path.starts_with(content_root_) && path.find("/../") == std::string::npos) {
+        if (unavailable_.contains(path)) return nullptr;
         const std::string url = url_base_ + path.substr(content_root_.size());
-        if (kelbix_fill_packaged_file(path.c_str(), url.c_str()) == 0) return nullptr;
+        if (kelbix_fill_packaged_file(path.c_str(), url.c_str()) == 0) {
+            unavailable_.insert(path);
+            return nullptr;
+        }
     }
     return decoder_.decode_file(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "engine/image/image_decoder.h"
 
@@ -21,6 +22,9 @@ private:
     const ImageDecoder& decoder_;
     std::string content_root_;  // ends with "/"
     std::string url_base_;      // ends with "/"
+    // Pictures the page could not fetch: asked again, they fail at once instead of waiting on
+    // the network once more.
+    mutable std::unordered_set<std::string> unavailable_;
 };
 
 }  // namespace engine

@@ -17,21 +17,15 @@ namespace engine {
 class CurlHttpClient : public HttpClient {
 public:
     struct Options {
-        double timeout_seconds = 30.0;  // whole transfer; 0 or less means none
+        double timeout_seconds = DEFAULT_TIMEOUT_SECONDS;  // whole transfer; 0 or less means none
         // An upper bound on every time-out, set_timeout()'s included; 0 or less means none. Lets a
         // test shorten what the game asks for.
         double max_timeout_seconds = 0.0;
-        std::size_t max_body_bytes = std::size_t{256} * 1024 * 1024;
+        std::size_t max_body_bytes = DEFAULT_MAX_BODY_BYTES;
         int max_redirects = 5;
         // A CA bundle that replaces the system's (tests trust their own certificate with it).
         std::string ca_file;
     };
-
-    // Error numbers of start().
-    static constexpr int START_INVALID_URL = 1;
-    static constexpr int START_UNSUPPORTED_SCHEME = 2;
-    static constexpr int START_UNAVAILABLE = 3;  // curl or the worker thread could not be set up
-    static constexpr int START_INVALID_HEADER = 4;  // a header line holding a line break
 
     CurlHttpClient();
     explicit CurlHttpClient(Options options);

@@ -19,15 +19,9 @@ namespace engine {
 class FetchHttpClient : public HttpClient {
 public:
     struct Options {
-        double timeout_seconds = 30.0;  // whole transfer; 0 or less means none
-        std::size_t max_body_bytes = std::size_t{256} * 1024 * 1024;
+        double timeout_seconds = DEFAULT_TIMEOUT_SECONDS;  // whole transfer; 0 or less means none
+        std::size_t max_body_bytes = DEFAULT_MAX_BODY_BYTES;
     };
-
-    // Error numbers of start(), the curl client's.
-    static constexpr int START_INVALID_URL = 1;
-    static constexpr int START_UNSUPPORTED_SCHEME = 2;
-    static constexpr int START_UNAVAILABLE = 3;
-    static constexpr int START_INVALID_HEADER = 4;
 
     FetchHttpClient();
     explicit FetchHttpClient(Options options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,16 @@ using HttpCompletion = std::function<void(const HttpResponse&)>;
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
+
+    // What every client does unless told otherwise: a whole transfer's time-out, and the largest
+    // body taken.
+    static constexpr double DEFAULT_TIMEOUT_SECONDS = 30.0;
+    static constexpr std::size_t DEFAULT_MAX_BODY_BYTES = std::size_t{256} * 1024 * 1024;
+    // Error numbers of start(), the same for every client.
+    static constexpr int START_INVALID_URL = 1;
+    static constexpr int START_UNSUPPORTED_SCHEME = 2;
+    static constexpr int START_UNAVAILABLE = 3;     // the client's machinery could not be set up
+    static constexpr int START_INVALID_HEADER = 4;  // a header line holding a line break
 
     virtual void set_timeout(double seconds) = 0;
     // 0 when the request started; otherwise an error number, and `done` is never called.
