@@ -32,23 +32,10 @@ constexpr double BOARD_EDGE_MARGIN = 0.015;
 // A head's rim in the board's plane. A board that must shrink anyway shrinks until whole heads
 // show, not just their centres: a half-cut screw at the edge reads as a fault.
 constexpr float SCREW_HEAD_RADIUS = 0.148f;
-// Without an interface: the HUD's layout of 540 x 960 pixels, scaled to the view, with the
-// box row down to 184 and the bottom bar up from 62 above the bottom; four boxes across.
-constexpr double LAYOUT_WIDTH = 540.0;
-constexpr double LAYOUT_HEIGHT = 960.0;
-constexpr double LAYOUT_BOX_ROW_TOP = 66.0;
-constexpr double LAYOUT_BOX_ROW_BOTTOM = 184.0;
-constexpr double LAYOUT_BOX_ROW_SIDE = 10.0;
-constexpr double LAYOUT_BOX_SPACING = 8.0;
-constexpr double LAYOUT_BOTTOM_BAR_HEIGHT = 62.0;
 constexpr int BOX_COUNT = 4;
 // The board's pose at every level start.
 constexpr glm::vec3 BOARD_START_POSITION{0.0f, -0.62f, 0.18f};
 constexpr glm::vec3 BOARD_START_ROTATION{0.0f, -10.0f, 0.0f};
-
-double layout_scale(glm::dvec2 view) {
-    return std::max(0.25, std::min(view.x / LAYOUT_WIDTH, view.y / LAYOUT_HEIGHT));
-}
 
 // A control's rectangle on the screen without its own scale, so a box's pulse moves nothing.
 engine::Rect resting_screen_rect(const engine::Control& control) {
@@ -126,12 +113,13 @@ glm::dvec2 Main::_slot_screen_center(int slot_index) const {
             return {c.x, c.y};
         }
     }
+    // Without an interface: where the HUD's layout puts the box, its row centred in the view.
     const glm::dvec2 view(platform_.view_size_px);
-    const double k = layout_scale(view);
-    const double side = LAYOUT_BOX_ROW_SIDE * k;
-    const double spacing = LAYOUT_BOX_SPACING * k;
-    const double width = (view.x - 2.0 * side - (BOX_COUNT - 1) * spacing) / BOX_COUNT;
-    return {side + index * (width + spacing) + width * 0.5, (LAYOUT_BOX_ROW_TOP + LAYOUT_BOX_ROW_BOTTOM) * 0.5 * k};
+    const double k = _ui_scale();
+    const double left = (view.x - UI_LAYOUT_WIDTH * k) * 0.5 + UI_BOX_ROW_SIDE * k;
+    const double spacing = UI_ROW_SPACING * k;
+    const double width = ((UI_LAYOUT_WIDTH - 2.0 * UI_BOX_ROW_SIDE) * k - (BOX_COUNT - 1) * spacing) / BOX_COUNT;
+    return {left + index * (width + spacing) + width * 0.5, (UI_BOX_ROW_TOP + UI_BOX_ROW_HEIGHT * 0.5) * k};
 }
 
 Vector Main::_slot_world_target(int slot_index, const Vector& from) const {
@@ -144,9 +132,9 @@ Vector Main::_slot_world_target(int slot_index, const Vector& from) const {
 
 ScreenArea Main::_board_view_area() const {
     const glm::dvec2 view(platform_.view_size_px);
-    const double k = layout_scale(view);
-    double top = LAYOUT_BOX_ROW_BOTTOM * k;
-    double bottom = view.y - LAYOUT_BOTTOM_BAR_HEIGHT * k;
+    const double k = _ui_scale();
+    double top = (UI_BOX_ROW_TOP + UI_BOX_ROW_HEIGHT) * k;
+    double bottom = view.y - UI_BOTTOM_BAR_HEIGHT * k;
     if (laid_out(box_row)) {
         bool any_panel = false;
         double lowest = 0.0;
@@ -172,9 +160,11 @@ void Main::_fit_board_to_view() {
     points.reserve(screws.size());
     // Where each screw stands on its panel: a screw that flew to its box has moved its node, yet
     // the board keeps the size its level started with.
-    for (const auto& screw : screws)
-        if (screw.node)
-            points.push_back(fv(_part_surface_position(parts[static_cast<std::size_t>(screw.part_id)], screw.local_offset)));
+    for (const auto& screw : screws) {
+        if (!screw.node) continue;
+        const PartData& part = parts[static_cast<std::size_t>(screw.part_id)];
+        points.push_back(fv(_part_surface_position(part, screw.local_offset)));
+    }
     // Fitted at the level's starting pose, so a turned board keeps its size across a resize.
     const BoardFit fit(*camera, platform_.view_size_px);
     const ScreenArea area = _board_view_area();

@@ -44,7 +44,7 @@ constexpr float ROW_BUTTON_WIDTH = 128.0f;
 constexpr float THUMB_WIDTH = 112.0f;
 constexpr float THUMB_HEIGHT = 84.0f;
 // The layout width: the view is never narrower, and the menu keeps it, centred, on wide views.
-constexpr float HALF_WIDTH = 270.0f;
+constexpr float HALF_WIDTH = Main::UI_LAYOUT_WIDTH / 2.0f;
 
 std::string file_name_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');

@@ -20,8 +20,8 @@ namespace {
 
 using engine::TextAlign;
 
-constexpr float LAYOUT_WIDTH = 540.0f;
-constexpr float LAYOUT_HEIGHT = 960.0f;
+constexpr float LAYOUT_WIDTH = Main::UI_LAYOUT_WIDTH;
+constexpr float LAYOUT_HEIGHT = Main::UI_LAYOUT_HEIGHT;
 // The view is never narrower than the layout width, so rows and panels laid out for it keep
 // that width, centred, on a wide view instead of stretching into long thin bars.
 constexpr float HALF_WIDTH = LAYOUT_WIDTH / 2.0f;
@@ -137,8 +137,9 @@ void Main::_build_ui() {
 
     box_row = root_control->emplace_child<engine::HBox>("BoxRow");
     box_row->set_anchors(0.5f, 0.0f, 0.5f, 0.0f);
-    box_row->set_offsets(10.0f - HALF_WIDTH, 66.0f, HALF_WIDTH - 10.0f, 66.0f + 118.0f);
-    box_row->set_spacing(8.0f);
+    box_row->set_offsets(UI_BOX_ROW_SIDE - HALF_WIDTH, UI_BOX_ROW_TOP, HALF_WIDTH - UI_BOX_ROW_SIDE,
+                         UI_BOX_ROW_TOP + UI_BOX_ROW_HEIGHT);
+    box_row->set_spacing(UI_ROW_SPACING);
     box_row->set_filter(engine::PointerFilter::Pass);
 
     progress_label =
@@ -149,8 +150,9 @@ void Main::_build_ui() {
 
     bottom_row = root_control->emplace_child<engine::HBox>("BottomRow");
     bottom_row->set_anchors(0.5f, 1.0f, 0.5f, 1.0f);
-    bottom_row->set_offsets(8.0f - HALF_WIDTH, -62.0f, HALF_WIDTH - 8.0f, -8.0f);
-    bottom_row->set_spacing(8.0f);
+    bottom_row->set_offsets(UI_ROW_SPACING - HALF_WIDTH, -UI_BOTTOM_BAR_HEIGHT, HALF_WIDTH - UI_ROW_SPACING,
+                            -UI_ROW_SPACING);
+    bottom_row->set_spacing(UI_ROW_SPACING);
     bottom_row->set_filter(engine::PointerFilter::Pass);
     _add_bottom_button("\u2039 Prev", &Main::_on_level_down);
     _add_bottom_button("\u21bb Redo", &Main::_on_restart);

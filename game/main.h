@@ -185,6 +185,16 @@ public:
     int _pick_screw_by_screen_point(glm::dvec2 screen_point) const;
 
     // --- HUD and completion panel ---
+    // The interface's own units: a portrait layout this size, scaled to the view (_ui_scale) and
+    // kept at this width, centred, on wider views; the box row at its top, the bottom bar at its
+    // foot. The board's fit and the flights read the same numbers when there is no interface.
+    static constexpr float UI_LAYOUT_WIDTH = 540.0f;
+    static constexpr float UI_LAYOUT_HEIGHT = 960.0f;
+    static constexpr float UI_BOX_ROW_TOP = 66.0f;
+    static constexpr float UI_BOX_ROW_HEIGHT = 118.0f;
+    static constexpr float UI_BOX_ROW_SIDE = 10.0f;
+    static constexpr float UI_ROW_SPACING = 8.0f;
+    static constexpr float UI_BOTTOM_BAR_HEIGHT = 62.0f;
     static constexpr float NORMAL_FONT_PX = 15.0f;
     static constexpr float LOCKED_FONT_PX = 34.0f;
     engine::Control* ui_layer = nullptr;
