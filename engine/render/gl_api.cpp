@@ -16,6 +16,9 @@ bool GlApi::load(GlProcLoader loader, bool gles, std::string* error) {
         return false;                                            \
     }
     KELBIX_GL_FUNCTIONS(KELBIX_GL_LOAD)
+    if (!gles) {
+        KELBIX_GL_DESKTOP_FUNCTIONS(KELBIX_GL_LOAD)
+    }
 #undef KELBIX_GL_LOAD
     return true;
 }

@@ -5,6 +5,11 @@
 #ifdef __EMSCRIPTEN__
 // WebGL 2: the browser's GLES 3.0 headers carry the same entry point types.
 #include <GLES3/gl3.h>
+// GLES 3.0 has no multisampled textures; the entry stays null there.
+using PFNGLTEXIMAGE2DMULTISAMPLEPROC = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLboolean);
+#ifndef GL_TEXTURE_2D_MULTISAMPLE
+#define GL_TEXTURE_2D_MULTISAMPLE 0x9100
+#endif
 #else
 #include <GL/glcorearb.h>
 #endif
@@ -86,12 +91,18 @@ namespace engine {
     X(PFNGLBLITFRAMEBUFFERPROC, blit_framebuffer, glBlitFramebuffer)                    \
     X(PFNGLREADPIXELSPROC, read_pixels, glReadPixels)                                   \
     X(PFNGLDRAWARRAYSPROC, draw_arrays, glDrawArrays)                                   \
-    X(PFNGLDRAWELEMENTSINSTANCEDPROC, draw_elements_instanced, glDrawElementsInstanced)
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, draw_elements_instanced, glDrawElementsInstanced) \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, framebuffer_texture_2d, glFramebufferTexture2D)
+
+// Desktop GL only (multisampled textures), loaded when the context is not GLES; null otherwise.
+#define KELBIX_GL_DESKTOP_FUNCTIONS(X) \
+    X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, tex_image_2d_multisample, glTexImage2DMultisample)
 
 class GlApi {
 public:
 #define KELBIX_GL_MEMBER(type, member, name) type member = nullptr;
     KELBIX_GL_FUNCTIONS(KELBIX_GL_MEMBER)
+    KELBIX_GL_DESKTOP_FUNCTIONS(KELBIX_GL_MEMBER)
 #undef KELBIX_GL_MEMBER
 
     bool es = false;  // GLES 3.0 context: shaders get the ES version line

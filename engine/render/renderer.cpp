@@ -21,7 +21,8 @@ bool is_software_renderer(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::create(GlProcLoader loader, bool gles, FontLibrary& fonts, std::string* error) {
+std::unique_ptr<Renderer> Renderer::create(GlProcLoader loader, bool gles, FontLibrary& fonts, std::string* error,
+                                           std::optional<TargetCopy> copy) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->gl_ = std::make_unique<GlApi>();
     if (!r->gl_->load(loader, gles, error)) return nullptr;
@@ -32,8 +33,10 @@ std::unique_ptr<Renderer> Renderer::create(GlProcLoader loader, bool gles, FontL
     };
     const std::string renderer = text(GL_RENDERER);
     r->description_ = text(GL_VERSION) + " | " + renderer;
-    r->targets_ = std::make_unique<RenderTargets>(gl);
-    r->textures_ = std::make_unique<TextureCache>(gl, is_software_renderer(renderer));
+    const bool software = is_software_renderer(renderer);
+    r->targets_ = std::make_unique<RenderTargets>(gl, copy.value_or(software ? TargetCopy::Draw : TargetCopy::Blit));
+    if (!r->targets_->init(error)) return nullptr;
+    r->textures_ = std::make_unique<TextureCache>(gl, software);
     r->scene_ = std::make_unique<SceneRenderer>(gl, *r->textures_);
     if (!r->scene_->init(error)) return nullptr;
     r->ui_ = std::make_unique<UiRenderer>(gl, fonts, *r->textures_);
@@ -89,6 +92,7 @@ void Renderer::finish() { gl_->finish(); }
 glm::ivec2 Renderer::size() const { return targets_->size(); }
 int Renderer::samples() const { return targets_->samples(); }
 int Renderer::target_generation() const { return targets_->generation(); }
+TargetCopy Renderer::target_copy() const { return targets_->copy(); }
 std::size_t Renderer::cached_textures() const { return textures_->size(); }
 void Renderer::release_textures() { textures_->release_all(); }
 

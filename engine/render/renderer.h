@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -10,6 +11,7 @@
 #include "engine/render/frame.h"
 #include "engine/render/gl_loader.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/target_copy.h"
 #include "engine/ui/draw_list.h"
 
 namespace engine {
@@ -24,7 +26,10 @@ class UiRenderer;
 // resolved once per frame. Needs a current GL 3.3 core or GLES 3.0 context for its whole life.
 class Renderer {
 public:
-    static std::unique_ptr<Renderer> create(GlProcLoader loader, bool gles, FontLibrary& fonts, std::string* error);
+    // `copy` chooses how frames are resolved and presented; by default a software GL draws the
+    // copies and a GPU blits them.
+    static std::unique_ptr<Renderer> create(GlProcLoader loader, bool gles, FontLibrary& fonts, std::string* error,
+                                            std::optional<TargetCopy> copy = std::nullopt);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -42,6 +47,7 @@ public:
     glm::ivec2 size() const;
     int samples() const;
     int target_generation() const;  // grows each time the targets are rebuilt
+    TargetCopy target_copy() const;
     std::size_t cached_textures() const;
     // Drops every uploaded image; they upload again when next drawn.
     void release_textures();

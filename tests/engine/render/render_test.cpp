@@ -399,6 +399,34 @@ TEST_P(RenderTest, ScreenshotSurvivesAPngRoundTrip) {
     EXPECT_FALSE(PngFile::read(path)) << "a missing file reads as nothing";
 }
 
+// Under a software GL the frame is resolved and presented by drawing; the picture must be the
+// blit's to the last bit, antialiased edges included.
+TEST_P(RenderTest, DrawnCopiesGiveTheBlitsPicture) {
+    if (view_->is_es()) GTEST_SKIP() << "GLES 3.0 has no multisampled textures, so it always blits";
+    Frame3D frame = camera_frame(VIEW);
+    frame.sun = {true, {0.3f, -0.5f, -0.8f}, 2.75f};
+    frame.items.push_back(box(glm::vec3(1.2f), {0.8f, 0.3f, 0.2f, 1.0f},
+                              glm::rotate(glm::mat4(1.0f), glm::radians(33.0f), glm::vec3(0.3f, 1.0f, 0.1f))));
+    DrawList ui;
+    UiRectCmd panel;
+    panel.rect = {20.0f, 20.0f, 90.0f, 40.0f};
+    panel.fill = {0.1f, 0.2f, 0.9f, 0.6f};
+    panel.radius = 12.0f;
+    ui.commands.push_back({panel, false, {}});
+    std::shared_ptr<Image> pictures[2];
+    int i = 0;
+    for (const TargetCopy copy : {TargetCopy::Blit, TargetCopy::Draw}) {
+        std::string error;
+        auto renderer = Renderer::create(SDL_GL_GetProcAddress, false, *fonts_, &error, copy);
+        ASSERT_TRUE(renderer) << error;
+        EXPECT_EQ(renderer->target_copy(), copy);
+        ASSERT_TRUE(renderer->render(frame, ui, VIEW));
+        pictures[i++] = renderer->read_pixels();
+        ASSERT_TRUE(pictures[i - 1]);
+    }
+    EXPECT_TRUE(pictures[0]->rgba == pictures[1]->rgba);
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(GlFlavor::Desktop, GlFlavor::Es),
                          [](const auto& param_info) { return param_info.param == GlFlavor::Es ? "Gles3" : "Gl33"; });
 
