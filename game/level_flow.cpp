@@ -96,9 +96,9 @@ void Main::_show_completed_level_state() {
 }
 
 int Main::_current_penalty() const {
-    int total = debt_balance + wrong_tap_penalty_total;
+    int total = add_dollars(debt_balance, wrong_tap_penalty_total);
     for (const auto& slot : slots)
-        if (slot.unlocked && slot.index >= 2) total += slot.penalty;
+        if (slot.unlocked && slot.index >= 2) total = add_dollars(total, slot.penalty);
     return total;
 }
 
@@ -109,8 +109,7 @@ void Main::_complete_level() {
     _mark_level_completed(current_level);
     const int debt_due = _current_penalty();
     const int next_debt = floor_half(debt_due);
-    money += base_reward;
-    money -= debt_due;
+    money = subtract_dollars(add_dollars(money, base_reward), debt_due);
     debt_balance = next_debt;
     wrong_tap_penalty_total = 0;
     _mark_current_image_discovered();

@@ -150,7 +150,7 @@ void Main::_attempt_remove_screw(int screw_id) {
     }
     const int slot_index = _find_matching_slot(screw.color_name);
     if (slot_index < 0) {
-        wrong_tap_penalty_total += WRONG_TAP_PENALTY;
+        wrong_tap_penalty_total = add_dollars(wrong_tap_penalty_total, WRONG_TAP_PENALTY);
         _show_message(format_text("No open drawer for %s. -$%d penalty.", screw.color_name.c_str(),
                                   WRONG_TAP_PENALTY),
                       1.35);

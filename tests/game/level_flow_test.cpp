@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "apps/survey/simple_player.h"
 #include "game/core/economy_manager.h"
 #include "tests/game/game_fixture.h"
@@ -64,6 +66,29 @@ TEST_F(LevelFlow, HalfTheDebtRoundsDown) {
         game._complete_level();
         EXPECT_EQ(game.debt_balance, c.next) << c.due;
         EXPECT_EQ(game.money, 135 - c.due) << c.due;  // cash may go negative
+    }
+}
+
+// A loaded file may hold any whole number: clearing a level stops at the ends of the range.
+TEST_F(LevelFlow, BalancesAtTheEndsOfTheRangeSaturate) {
+    struct Case {
+        int money, debt, wrong_taps, money_after, debt_after;
+    } const cases[] = {
+        {INT_MAX, 0, 0, INT_MAX, 0},
+        {INT_MAX - 10, 0, 0, INT_MAX, 0},
+        {INT_MIN, INT_MAX, 0, INT_MIN, INT_MAX / 2},
+        {0, INT_MAX, 20, INT_MIN + 135 + 1, INT_MAX / 2},
+        {0, INT_MIN, 0, INT_MAX, INT_MIN / 2},
+        {INT_MIN, 1, INT_MAX, INT_MIN, INT_MAX / 2},
+    };
+    for (const Case& c : cases) {
+        game._start_level(5, true);
+        game.money = c.money;
+        game.debt_balance = c.debt;
+        game.wrong_tap_penalty_total = c.wrong_taps;
+        game._complete_level();
+        EXPECT_EQ(game.money, c.money_after) << c.money << " " << c.debt;
+        EXPECT_EQ(game.debt_balance, c.debt_after) << c.money << " " << c.debt;
     }
 }
 
@@ -173,6 +198,14 @@ TEST(EconomyManager, LedgerMatchesTheGameArithmetic) {
     EXPECT_EQ(ledger.level_penalty, 0);
     EXPECT_EQ(ledger.complete_level(0).at("cash"), 85);
     EXPECT_EQ(ledger.debt_balance, 12);
+
+    ledger.cash = INT_MAX;
+    ledger.debt_balance = INT_MIN;
+    ledger.add_penalty(INT_MAX);
+    ledger.add_penalty(INT_MAX);
+    EXPECT_EQ(ledger.current_debt(), -1);
+    EXPECT_EQ(ledger.complete_level(INT_MAX).at("cash"), INT_MAX);
+    EXPECT_EQ(ledger.debt_balance, -1);
 }
 
 }  // namespace
