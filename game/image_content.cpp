@@ -1,6 +1,8 @@
 // Image content: the registry of image packs with their unlocked and active states, the
 // background list built from it, and the gallery of discovered and saved images.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "engine/io/file_system.h"
 #include "engine/ui/button.h"
@@ -365,7 +367,9 @@ void Main::_update_save_image_button() {
 }
 
 void Main::_on_buy_gallery_slots(int amount) {
-    gallery_slots += amount;
+    // A loaded count may stand anywhere in the range: stop at its ends rather than wrap.
+    gallery_slots =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{gallery_slots} + amount, INT_MIN, INT_MAX));
     _save_progress();
     _show_gallery_menu();
     _show_message(format_text("Gallery expanded by %d slot(s).", amount), 1.4);
