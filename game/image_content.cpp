@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/io/file_system.h"
 #include "engine/ui/button.h"
@@ -112,9 +114,11 @@ std::string Main::_price_for_pack_id(const std::string& pack_id) {
 
 std::vector<std::string> Main::_normalize_pack_id_list(const std::vector<std::string>& source) {
     std::vector<std::string> out;
+    // Lists come from files and answers of any length: repeats are found in one pass.
+    std::unordered_set<std::string> seen;
     for (const auto& value : source) {
-        const std::string id = _clean_pack_id(value);
-        if (!id.empty()) append_unique(out, id);
+        std::string id = _clean_pack_id(value);
+        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
     }
     return out;
 }
