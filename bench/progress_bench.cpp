@@ -115,7 +115,12 @@ void BM_LoadManyKeys(benchmark::State& state) {
     for (auto _ : state) g.main->_load_progress();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadManyKeys)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadManyKeys)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Long lists instead of many keys: `n` distinct pack ids, each list element cleaned and kept once.
 void BM_LoadLongPackLists(benchmark::State& state) {
@@ -125,7 +130,8 @@ void BM_LoadLongPackLists(benchmark::State& state) {
         return;
     }
     std::string ids;
-    for (std::int64_t i = 0; i < state.range(0); ++i) ids += (i ? ", \"Pack " : "\"Pack ") + std::to_string(i) + "\"";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        ids += (i ? ", \"Pack " : "\"Pack ") + std::to_string(i) + "\"";
     g.files.write_atomic(engine::join_path(g.dir, kelbix::Main::SAVE_FILE_NAME),
                          "[content]\n\nunlocked_pack_ids=[" + ids + "]\nactive_pack_ids=[" + ids + "]\n");
     for (auto _ : state) g.main->_load_progress();

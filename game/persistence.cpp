@@ -146,7 +146,8 @@ void Main::_load_progress() {
             loaded = ProgressFile::parse(*text);
             // The next write replaces the file: keep a damaged one aside rather than lose what
             // this reading cannot take.
-            if (!loaded || loses_values(*loaded)) keep_damaged_copy(*files, platform_.user_dir, SAVE_FILE_NAME, *text);
+            if (!loaded || loses_values(*loaded))
+                keep_damaged_copy(*files, platform_.user_dir, SAVE_FILE_NAME, *text);
         }
     }
     // A missing or damaged file reads as an empty one: every key takes its default.

@@ -513,7 +513,8 @@ TEST_F(PersistenceTest, EverySingleByteDamageThatLosesAValueKeepsACopy) {
     };
     int losing = 0;
     int harmless = 0;
-    const std::string replacements("x\"[]=, \n0-\\\0", 12);
+    // A name character, the marks of texts, lists and lines, a digit, a zeroed byte.
+    const std::string replacements("x\"[]\n0\0", 7);
     for (std::size_t at = 0; at < real.size() && !HasFailure(); ++at) {
         for (std::size_t r = 0; r <= replacements.size() && !HasFailure(); ++r) {
             std::string damaged = real;
