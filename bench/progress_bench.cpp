@@ -1,4 +1,5 @@
-// One write of the progress file with a long history: 200 cleared levels, 50 gallery images.
+// One write of the progress file with a long history: 200 cleared levels, 50 gallery images; and
+// the reading of files of many keys.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -74,6 +75,74 @@ void BM_ParseProgress(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kelbix::ProgressFile::parse(text));
 }
 BENCHMARK(BM_ParseProgress)->Unit(benchmark::kMicrosecond);
+
+// A file of `n` keys, as a damaged or hostile one may be, every `per_section` of them under a
+// header of their own: the reading must stay linear in it.
+std::string many_keys(std::int64_t n, std::int64_t per_section) {
+    std::string text = "[progress]\n\nlevel=12\n";
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (i % per_section == 0) text += "[s" + std::to_string(i / per_section) + "]\n";
+        text += "key_" + std::to_string(i) + "=\"value " + std::to_string(i) + "\"\n";
+    }
+    return text;
+}
+
+// All keys in one section, and every key in a section of its own.
+void BM_ParseManyKeys(benchmark::State& state) {
+    const std::string text = many_keys(state.range(0), state.range(1) ? 1 : state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(kelbix::ProgressFile::parse(text));
+    state.SetComplexityN(state.range(0));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseManyKeys)
+    ->ArgsProduct({{10000, 40000, 160000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseManyKeys)
+    ->ArgsProduct({{10000, 40000, 160000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The whole start-up reading of such a file: parsed, checked, kept aside as damaged once.
+void BM_LoadManyKeys(benchmark::State& state) {
+    Game g;
+    if (g.dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    g.files.write_atomic(engine::join_path(g.dir, kelbix::Main::SAVE_FILE_NAME),
+                         many_keys(state.range(0), state.range(0)));
+    for (auto _ : state) g.main->_load_progress();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyKeys)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Long lists instead of many keys: `n` distinct pack ids, each list element cleaned and kept once.
+void BM_LoadLongPackLists(benchmark::State& state) {
+    Game g;
+    if (g.dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string ids;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        ids += (i ? ", \"Pack " : "\"Pack ") + std::to_string(i) + "\"";
+    g.files.write_atomic(engine::join_path(g.dir, kelbix::Main::SAVE_FILE_NAME),
+                         "[content]\n\nunlocked_pack_ids=[" + ids + "]\nactive_pack_ids=[" + ids + "]\n");
+    for (auto _ : state) g.main->_load_progress();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadLongPackLists)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -50,6 +50,9 @@ bool laid_out(const engine::Control* control) {
 }  // namespace
 
 void Main::_build_world() {
+    // The pack registry is the player's, not the scene's: a run without a world writes the same
+    // pack lists to the progress file.
+    _scan_background_images();
     engine::Scene* scene = platform_.scene;
     if (!scene) return;
     scene->set_clear_color(fc(SKY_COLOR));
@@ -69,7 +72,6 @@ void Main::_build_world() {
     fill->set_position({2.2f, 2.4f, 4.4f});
 
     _update_pick_radius();
-    _scan_background_images();
     _create_background_plane();
 
     world_root->add_child(_make_box_mesh("SoftBase", {6.0, 0.22, 0.62}, {0.0, -2.86, 0.08},

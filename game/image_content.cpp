@@ -1,6 +1,10 @@
 // Image content: the registry of image packs with their unlocked and active states, the
 // background list built from it, and the gallery of discovered and saved images.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/io/file_system.h"
 #include "engine/ui/button.h"
@@ -110,9 +114,11 @@ std::string Main::_price_for_pack_id(const std::string& pack_id) {
 
 std::vector<std::string> Main::_normalize_pack_id_list(const std::vector<std::string>& source) {
     std::vector<std::string> out;
+    // Lists come from files and answers of any length: repeats are found in one pass.
+    std::unordered_set<std::string> seen;
     for (const auto& value : source) {
-        const std::string id = _clean_pack_id(value);
-        if (!id.empty()) append_unique(out, id);
+        std::string id = _clean_pack_id(value);
+        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
     }
     return out;
 }
@@ -365,7 +371,9 @@ void Main::_update_save_image_button() {
 }
 
 void Main::_on_buy_gallery_slots(int amount) {
-    gallery_slots += amount;
+    // A loaded count may stand anywhere in the range: stop at its ends rather than wrap.
+    gallery_slots =
+        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{gallery_slots} + amount, INT_MIN, INT_MAX));
     _save_progress();
     _show_gallery_menu();
     _show_message(format_text("Gallery expanded by %d slot(s).", amount), 1.4);

@@ -1,8 +1,10 @@
 // The progress file in the user data folder.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "engine/io/file_system.h"
 #include "game/main.h"
@@ -43,6 +45,92 @@ std::vector<std::string> texts_of(const List& list) {
 
 List list_of(const std::vector<std::string>& texts) { return List(texts.begin(), texts.end()); }
 
+struct KnownKey {
+    const char* section;
+    const char* key;
+    bool list;  // else a whole number
+};
+constexpr KnownKey KNOWN_KEYS[] = {
+    {"progress", "level", false},
+    {"progress", "money", false},
+    {"progress", "debt_balance", false},
+    {"progress", "completed_level_ids", true},
+    {"content", "unlocked_pack_ids", true},
+    {"content", "active_pack_ids", true},
+    {"gallery", "discovered_image_paths", true},
+    {"gallery", "saved_gallery_paths", true},
+    {"gallery", "gallery_slots", false},
+};
+
+bool within_int(std::int64_t n) { return n >= INT_MIN && n <= INT_MAX; }
+
+// True when reading the file would drop or alter a value it holds, so the rewrite that follows
+// would lose it: a section or key the game does not read, a key of the wrong kind, a number the
+// game cannot hold, a key given twice. Keys that are absent lose nothing.
+bool loses_values(const ProgressFile& doc) {
+    if (doc.repeated_keys() > 0) return true;
+    for (const auto& section : doc.sections()) {
+        bool known_section = false;
+        for (const auto& k : KNOWN_KEYS) known_section = known_section || section.name == k.section;
+        if (!known_section) return true;  // even without keys it tells of a damaged header
+        for (const auto& entry : section.entries) {
+            const KnownKey* known = nullptr;
+            for (const auto& k : KNOWN_KEYS)
+                if (section.name == k.section && entry.key == k.key) known = &k;
+            if (!known) return true;
+            if (!known->list) {
+                const auto* n = std::get_if<std::int64_t>(&entry.value);
+                if (!n || !within_int(*n)) return true;
+                continue;
+            }
+            const auto* list = std::get_if<List>(&entry.value);
+            if (!list) return true;
+            if (entry.key == std::string_view("completed_level_ids")) {
+                for (const auto& element : *list)
+                    if (const auto* n = std::get_if<std::int64_t>(&element); n && !within_int(*n)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+constexpr int KEPT_DAMAGED_COPIES = 5;
+
+// Damaged files are kept beside the file as "<name>.bad", then "<name>.bad.2", "<name>.bad.3",
+// ...: the highest number is the newest. Returns 0 for other names.
+std::uint64_t damaged_copy_number(std::string_view entry, const std::string& name) {
+    const std::string first = name + ".bad";
+    if (entry == first) return 1;
+    if (entry.size() <= first.size() + 1 || entry.substr(0, first.size() + 1) != first + ".") return 0;
+    const std::string_view digits = entry.substr(first.size() + 1);
+    // Spelled as the game spells them: no leading zero, and short enough never to wrap.
+    if (digits.size() > 18 || digits.front() == '0') return 0;
+    std::uint64_t n = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return ec == std::errc() && ptr == digits.data() + digits.size() && n >= 2 ? n : 0;
+}
+
+std::string damaged_copy_name(const std::string& name, std::uint64_t n) {
+    return n == 1 ? name + ".bad" : name + ".bad." + std::to_string(n);
+}
+
+// Keeps `text` as the newest damaged copy, unless the newest already holds it (a folder where
+// the rewrite fails meets the same file at every start), and drops the oldest beyond the kept few.
+void keep_damaged_copy(const engine::FileSystem& files, const std::string& folder, const std::string& name,
+                       const std::string& text) {
+    std::vector<std::uint64_t> numbers;
+    for (const auto& entry : files.list_folder(folder))
+        if (const std::uint64_t n = damaged_copy_number(entry.name, name); n > 0 && !entry.is_folder)
+            numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    const std::uint64_t newest = numbers.empty() ? 0 : numbers.back();
+    if (newest > 0 && files.read_text(engine::join_path(folder, damaged_copy_name(name, newest))) == text) return;
+    const std::uint64_t next = newest + 1;
+    if (!files.write_atomic(engine::join_path(folder, damaged_copy_name(name, next)), text)) return;
+    for (const std::uint64_t n : numbers)
+        if (n + KEPT_DAMAGED_COPIES <= next) files.remove(engine::join_path(folder, damaged_copy_name(name, n)));
+}
+
 }  // namespace
 
 ProgressFile::List Main::_variant_to_array(const ProgressFile::Value& value) {
@@ -56,8 +144,10 @@ void Main::_load_progress() {
     if (const engine::FileSystem* files = _player_files()) {
         if (const auto text = files->read_text(save_path)) {
             loaded = ProgressFile::parse(*text);
-            // The next write replaces the file: keep a damaged one aside rather than lose it.
-            if (!loaded) files->write_atomic(save_path + ".bad", *text);
+            // The next write replaces the file: keep a damaged one aside rather than lose what
+            // this reading cannot take.
+            if (!loaded || loses_values(*loaded))
+                keep_damaged_copy(*files, platform_.user_dir, SAVE_FILE_NAME, *text);
         }
     }
     // A missing or damaged file reads as an empty one: every key takes its default.

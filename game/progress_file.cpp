@@ -1,6 +1,7 @@
 #include "game/progress_file.h"
 
 #include <charconv>
+#include <unordered_map>
 #include <utility>
 
 namespace kelbix {
@@ -204,26 +205,42 @@ std::string ProgressFile::serialize() const {
 
 std::optional<ProgressFile> ProgressFile::parse(std::string_view text) {
     ProgressFile doc;
-    std::string section;
+    // Where each section and each key already stands, so a long file is read in one pass.
+    std::unordered_map<std::string, std::size_t> section_at;
+    std::vector<std::unordered_map<std::string, std::size_t>> key_at;
+    std::size_t current = 0;
+    bool in_section = false;
     Cursor c{text, 0};
     while (!c.done()) {
         c.skip_blanks();
         if (c.take_line_end()) continue;
         if (c.peek() == '[') {
             ++c.at;
+            std::string section;
             if (!read_name(c, section) || c.peek() != ']') return std::nullopt;
             ++c.at;
             // A section without keys still counts as present.
-            bool known = false;
-            for (const auto& s : doc.sections_) known = known || s.name == section;
-            if (!known) doc.sections_.push_back({section, {}});
+            const auto [found, added] = section_at.try_emplace(section, doc.sections_.size());
+            if (added) {
+                doc.sections_.push_back({std::move(section), {}});
+                key_at.emplace_back();
+            }
+            current = found->second;
+            in_section = true;
         } else {
             std::string key;
-            if (section.empty() || !read_name(c, key) || c.peek() != '=') return std::nullopt;
+            if (!in_section || !read_name(c, key) || c.peek() != '=') return std::nullopt;
             ++c.at;
             Value value;
             if (!read_value(c, value)) return std::nullopt;
-            doc.set(section, key, std::move(value));
+            auto& entries = doc.sections_[current].entries;
+            const auto [found, added] = key_at[current].try_emplace(key, entries.size());
+            if (added) {
+                entries.push_back({std::move(key), std::move(value)});
+            } else {
+                entries[found->second].value = std::move(value);
+                ++doc.repeated_keys_;
+            }
         }
         c.skip_blanks();
         if (!c.take_line_end()) return std::nullopt;

@@ -24,9 +24,10 @@ namespace kelbix {
 //   backslash is preceded by a backslash, and no other backslash may appear;
 // - a list: "[" elements "]" separated by commas, blanks allowed around each element; no
 //   trailing comma, no list inside a list.
-// A key set twice keeps its first place and takes the later value; a header met twice reopens
-// its section. Anything else (a key before any header, an unterminated text or list, other
-// characters) makes the whole text unreadable.
+// A key set twice keeps its first place and takes the later value (repeated_keys() counts how
+// often that happened); a header met twice reopens its section. Anything else (a key before any
+// header, an unterminated text or list, other characters) makes the whole text unreadable.
+// Reading takes time in proportion to the text, however many sections and keys it holds.
 class ProgressFile {
 public:
     using Element = std::variant<std::int64_t, std::string>;
@@ -54,11 +55,15 @@ public:
     std::string serialize() const;
     // Empty for text that is not in the syntax above.
     static std::optional<ProgressFile> parse(std::string_view text);
+    // Values parse() read and then dropped for a later line with the same section and key.
+    std::size_t repeated_keys() const { return repeated_keys_; }
 
-    bool operator==(const ProgressFile&) const = default;
+    // The same sections, keys and values; how the text was spelled does not count.
+    bool operator==(const ProgressFile& other) const { return sections_ == other.sections_; }
 
 private:
     std::vector<Section> sections_;
+    std::size_t repeated_keys_ = 0;
 };
 
 }  // namespace kelbix

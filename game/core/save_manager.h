@@ -9,9 +9,11 @@ namespace kelbix {
 // Loads and saves JSON documents; keeps no state of its own.
 class SaveManager {
 public:
-    // An empty object when the file is missing or unreadable, or does not hold a JSON object.
+    // An empty object when the file is missing or unreadable, or does not hold a JSON object, or
+    // nests deeper than engine::JSON_MAX_DEPTH.
     static nlohmann::ordered_json load_json(const std::string& path);
-    // Written with one tab per nesting level; a file that cannot be written is left as it was.
+    // Written with one tab per nesting level; a file that cannot be written is left as it was,
+    // and so is one whose data nests deeper than engine::JSON_MAX_DEPTH.
     static void save_json(const std::string& path, const nlohmann::ordered_json& data);
 };
 

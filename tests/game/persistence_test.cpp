@@ -5,13 +5,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/io/file_system.h"
+#include "engine/io/json_nesting.h"
 #include "game/core/save_manager.h"
 #include "game/main.h"
 #include "game/progress_file.h"
@@ -35,6 +41,16 @@ protected:
     std::string bad_file() const { return save_file() + ".bad"; }
     void write_save(const std::string& text) const { ASSERT_TRUE(files.write_atomic(save_file(), text)); }
     std::string read_save() const { return files.read_text(save_file()).value_or("<missing>"); }
+    // The kept copies of damaged files, by name.
+    std::vector<std::string> kept_copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : files.list_folder(dir))
+            if (entry.name.rfind("kelbix3d_v4_save.cfg.bad", 0) == 0) names.push_back(entry.name);
+        return names;
+    }
+    void remove_kept_copies() const {
+        for (const auto& name : kept_copies()) files.remove(engine::join_path(dir, name));
+    }
 
     // The whole start-up, as a run of the game does it.
     std::unique_ptr<Main> start_game() {
@@ -164,7 +180,8 @@ TEST_F(PersistenceTest, RoundTripThroughANewRun) {
     EXPECT_EQ(game->gallery_slots, 5);
 }
 
-// Each row drops or spoils one key of a full file: that value alone takes its default.
+// Each row drops or spoils one key of a full file: that value alone takes its default. A spoilt
+// one is a value the next write would lose, so the file is kept aside first; a dropped one is not.
 TEST_F(PersistenceTest, EachMissingOrMistypedKeyTakesItsDefault) {
     struct Case {
         const char* line;         // the line of FULL_FILE to change
@@ -195,6 +212,7 @@ TEST_F(PersistenceTest, EachMissingOrMistypedKeyTakesItsDefault) {
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.line).size(), c.replacement);
         write_save(text);
+        files.remove(bad_file());
         auto game = load_only();
         const std::string changed = c.line;
         const auto dropped = [&](const char* key) { return changed.rfind(key, 0) == 0; };
@@ -209,7 +227,10 @@ TEST_F(PersistenceTest, EachMissingOrMistypedKeyTakesItsDefault) {
         EXPECT_EQ(game->discovered_image_paths.size(), dropped("discovered_image_paths=") ? 0u : 2u);
         EXPECT_EQ(game->saved_gallery_paths.size(), dropped("saved_gallery_paths=") ? 0u : 1u);
         EXPECT_EQ(game->gallery_slots, dropped("gallery_slots=") ? 3 : 5);
-        EXPECT_FALSE(files.exists(bad_file()));
+        if (*c.replacement == '\0')
+            EXPECT_FALSE(files.exists(bad_file()));
+        else
+            EXPECT_EQ(files.read_text(bad_file()).value_or("<missing>"), text);
     }
 }
 
@@ -356,6 +377,227 @@ TEST_F(PersistenceTest, KilledWriterNeverLeavesABrokenFile) {
     }
 }
 
+// Files that still read, each holding something the reader cannot take as written (the rewrite
+// at start-up would drop it), or differing only in ways that lose nothing.
+TEST_F(PersistenceTest, AFileThatWouldLoseAValueIsKeptBeforeTheRewrite) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool kept;
+        int money;  // as loaded
+    };
+    const Case cases[] = {
+        {"unknown section", "[xrogress]\n\nlevel=42\nmoney=-75\n\n[gallery]\n\ngallery_slots=5\n", true, 0},
+        {"unknown key", "[progress]\n\nlxvel=42\nmoney=-75\n", true, -75},
+        {"level as a text", "[progress]\n\nlevel=\"42\"\nmoney=-75\n", true, -75},
+        {"list as a number", "[progress]\nmoney=-75\ncompleted_level_ids=3\n", true, -75},
+        {"key of another section", "[progress]\ngallery_slots=5\nmoney=-75\n", true, -75},
+        {"key given twice", "[progress]\nmoney=-75\nmoney=-76\n", true, -76},
+        {"money beyond the range", "[progress]\nmoney=2147483648\n", true, INT_MAX},
+        {"money below the range", "[progress]\nmoney=-99999999999\n", true, INT_MIN},
+        {"cleared level beyond the range", "[progress]\nmoney=-75\ncompleted_level_ids=[3, -2147483649]\n", true, -75},
+        {"unknown section without keys", "[progress]\nmoney=-75\n[extra]\n", true, -75},
+        {"other line ends", "[progress]\r\n\r\nlevel=42\r\nmoney=-75\r\n", false, -75},
+        {"blanks, no blank lines", "  [progress]\nlevel=42  \n\tmoney=-75\n", false, -75},
+        {"keys and sections missing", "[progress]\nmoney=-75\n", false, -75},
+        {"section reopened", "[progress]\nlevel=42\n[gallery]\ngallery_slots=5\n[progress]\nmoney=-75\n", false, -75},
+        {"pack ids to clean", "[progress]\nmoney=-75\n[content]\nunlocked_pack_ids=[\" Starter_Ocean\", \"\", 5]\n",
+         false, -75},
+        {"ends of the range", "[progress]\nmoney=-2147483648\ndebt_balance=2147483647\n", false, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_kept_copies();
+        write_save(c.text);
+        auto game = start_game();
+        EXPECT_EQ(game->money, c.money);
+        EXPECT_NE(read_save(), c.text);  // rewritten by the level start
+        if (c.kept) {
+            EXPECT_EQ(kept_copies(), std::vector<std::string>{"kelbix3d_v4_save.cfg.bad"});
+            EXPECT_EQ(files.read_text(bad_file()).value_or("<missing>"), c.text);
+        } else {
+            EXPECT_TRUE(kept_copies().empty());
+        }
+    }
+}
+
+// The nine values as the game holds them, and as a reading of a document should give them.
+struct Loaded {
+    int level = 1, money = 0, debt = 0, slots = 3;
+    std::vector<LevelEntry> cleared;
+    std::vector<std::string> unlocked, active, discovered, gallery;
+};
+
+Loaded loaded_by(const Main& game) {
+    return {game.current_level,         game.money,           game.debt_balance,
+            game.gallery_slots,         game.completed_level_ids, game.saved_unlocked_pack_ids,
+            game.saved_active_pack_ids, game.discovered_image_paths, game.saved_gallery_paths};
+}
+
+// What a reading must take from `doc`: each value of the right kind as it stands, each other
+// value its default.
+Loaded expected_from(const std::optional<ProgressFile>& doc) {
+    Loaded out;
+    if (!doc) return out;
+    const auto number = [&](const char* section, const char* key, int& into) {
+        const ProgressFile::Value* v = doc->get(section, key);
+        if (const auto* n = v ? std::get_if<std::int64_t>(v) : nullptr) into = static_cast<int>(*n);
+    };
+    const auto list = [&](const char* section, const char* key) {
+        const ProgressFile::Value* v = doc->get(section, key);
+        const auto* l = v ? std::get_if<ProgressFile::List>(v) : nullptr;
+        return l ? *l : ProgressFile::List{};
+    };
+    const auto texts = [&](const char* section, const char* key) {
+        std::vector<std::string> all;
+        for (const auto& e : list(section, key))
+            all.push_back(std::holds_alternative<std::string>(e) ? std::get<std::string>(e)
+                                                                 : std::to_string(std::get<std::int64_t>(e)));
+        return all;
+    };
+    number("progress", "level", out.level);
+    number("progress", "money", out.money);
+    number("progress", "debt_balance", out.debt);
+    number("gallery", "gallery_slots", out.slots);
+    for (const auto& e : list("progress", "completed_level_ids"))
+        out.cleared.push_back(std::holds_alternative<std::string>(e)
+                                  ? LevelEntry(std::get<std::string>(e))
+                                  : LevelEntry(static_cast<int>(std::get<std::int64_t>(e))));
+    out.unlocked = Main::_normalize_pack_id_list(texts("content", "unlocked_pack_ids"));
+    out.active = Main::_normalize_pack_id_list(texts("content", "active_pack_ids"));
+    out.discovered = texts("gallery", "discovered_image_paths");
+    out.gallery = texts("gallery", "saved_gallery_paths");
+    return out;
+}
+
+void expect_same(const Loaded& got, const Loaded& want) {
+    EXPECT_EQ(got.level, want.level);
+    EXPECT_EQ(got.money, want.money);
+    EXPECT_EQ(got.debt, want.debt);
+    EXPECT_EQ(got.slots, want.slots);
+    EXPECT_EQ(got.cleared, want.cleared);
+    EXPECT_EQ(got.unlocked, want.unlocked);
+    EXPECT_EQ(got.active, want.active);
+    EXPECT_EQ(got.discovered, want.discovered);
+    EXPECT_EQ(got.gallery, want.gallery);
+}
+
+// Every single-byte damage of a file the game wrote: a damage that makes any of the nine values
+// unreadable (the file no longer reads, or a key is gone or holds another kind) leaves the
+// damaged file kept aside; any other keeps nothing; either way every readable value loads.
+TEST_F(PersistenceTest, EverySingleByteDamageThatLosesAValueKeepsACopy) {
+    platform.content_root = engine::join_path(dir, "content");
+    for (const char* picture : {"default/a.png", "starter-ocean/c.png", "classic_space/d.png"}) {
+        const std::string path = engine::join_path(platform.content_root, std::string("image_packs/") + picture);
+        ASSERT_TRUE(files.make_folders(path.substr(0, path.rfind('/'))));
+        ASSERT_TRUE(files.write_atomic(path, std::string("stub")));
+    }
+    std::string start = FULL_FILE;
+    start.replace(start.find("unlocked_pack_ids=[\"default\", \"starter-ocean\"]"),
+                  std::string("unlocked_pack_ids=[\"default\", \"starter-ocean\"]").size(),
+                  "unlocked_pack_ids=[\"default\", \"starter-ocean\", \"classic_space\"]");
+    write_save(start);
+    start_game();
+    const std::string real = read_save();
+    const auto original = ProgressFile::parse(real);
+    ASSERT_TRUE(original.has_value());
+    ASSERT_NE(real.find("\"classic_space\""), std::string::npos) << real;
+
+    const auto loses_a_value = [&](const std::optional<ProgressFile>& doc) {
+        if (!doc) return true;
+        for (const auto& [section, key] : ALL_KEYS) {
+            const ProgressFile::Value* v = doc->get(section, key);
+            if (!v || v->index() != original->get(section, key)->index()) return true;
+        }
+        return false;
+    };
+    int losing = 0;
+    int harmless = 0;
+    // A name character, the marks of texts, lists and lines, a digit, a zeroed byte.
+    const std::string replacements("x\"[]\n0\0", 7);
+    for (std::size_t at = 0; at < real.size() && !HasFailure(); ++at) {
+        for (std::size_t r = 0; r <= replacements.size() && !HasFailure(); ++r) {
+            std::string damaged = real;
+            if (r == replacements.size())
+                damaged.erase(at, 1);
+            else if (replacements[r] != real[at])
+                damaged[at] = replacements[r];
+            else
+                continue;
+            SCOPED_TRACE(::testing::Message() << "byte " << at << (r == replacements.size() ? " dropped" : " changed")
+                                            << ":\n" << damaged);
+            std::ofstream(save_file(), std::ios::binary | std::ios::trunc) << damaged;
+            remove_kept_copies();
+            auto game = load_only();
+            const auto doc = ProgressFile::parse(damaged);
+            expect_same(loaded_by(*game), expected_from(doc));
+            if (loses_a_value(doc)) {
+                ++losing;
+                EXPECT_EQ(files.read_text(bad_file()).value_or("<missing>"), damaged);
+            } else {
+                ++harmless;
+                EXPECT_TRUE(kept_copies().empty());
+            }
+        }
+    }
+    // The sweep reaches both kinds.
+    EXPECT_GT(losing, 0);
+    EXPECT_GT(harmless, 0);
+}
+
+// Damaged start-ups in a row: each keeps its own copy, numbered upwards after the first name;
+// the five newest stay. Names of other spellings are not the game's and are left alone.
+TEST_F(PersistenceTest, DamagedStartsKeepNumberedCopiesOfTheNewest) {
+    const std::string stray[] = {"kelbix3d_v4_save.cfg.bad.07", "kelbix3d_v4_save.cfg.bad.x",
+                                 "kelbix3d_v4_save.cfg.bad.0"};
+    for (const auto& name : stray) ASSERT_TRUE(files.write_atomic(engine::join_path(dir, name), name));
+    const auto damaged = [](int n) { return "[progress]\nlevel=" + std::to_string(n) + "\nmoney=\"cut"; };
+    const auto copy_name = [](int n) {
+        return n == 1 ? std::string("kelbix3d_v4_save.cfg.bad") : "kelbix3d_v4_save.cfg.bad." + std::to_string(n);
+    };
+    const auto expect_copies = [&](int first, int last) {
+        std::vector<std::string> want(std::begin(stray), std::end(stray));
+        for (int n = first; n <= last; ++n) {
+            want.push_back(copy_name(n));
+            EXPECT_EQ(files.read_text(engine::join_path(dir, copy_name(n))).value_or("<missing>"), damaged(n)) << n;
+        }
+        std::vector<std::string> got = kept_copies();
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    };
+    for (int n = 1; n <= 3; ++n) {
+        write_save(damaged(n));
+        start_game();
+    }
+    expect_copies(1, 3);
+    for (int n = 4; n <= 12; ++n) {
+        write_save(damaged(n));
+        start_game();
+    }
+    expect_copies(8, 12);
+    for (const auto& name : stray)
+        EXPECT_EQ(files.read_text(engine::join_path(dir, name)).value_or("<missing>"), name);
+
+    // Where the rewrite never lands the same damaged file is met again: it is kept once.
+    write_save(damaged(12));
+    start_game();
+    expect_copies(8, 12);
+}
+
+TEST_F(PersistenceTest, RaisingLoadedGallerySlotsStopsAtTheEndsOfTheRange) {
+    const std::tuple<int, int, int> cases[] = {
+        {INT_MAX, 1, INT_MAX}, {INT_MAX - 5, 10, INT_MAX}, {INT_MIN, 1, INT_MIN + 1}, {3, 10, 13}};
+    for (const auto& [stored, amount, raised] : cases) {
+        SCOPED_TRACE(stored);
+        write_save("[gallery]\ngallery_slots=" + std::to_string(stored) + "\n");
+        auto game = start_game();
+        EXPECT_EQ(game->gallery_slots, stored);
+        game->_on_buy_gallery_slots(amount);
+        EXPECT_EQ(game->gallery_slots, raised);
+        EXPECT_NE(read_save().find("gallery_slots=" + std::to_string(raised) + "\n"), std::string::npos);
+    }
+}
+
 class SaveManagerTest : public PersistenceTest {};
 
 TEST_F(SaveManagerTest, SavesWithTabsAndLoadsObjectsOnly) {
@@ -379,6 +621,38 @@ TEST_F(SaveManagerTest, SavesWithTabsAndLoadsObjectsOnly) {
     }
     EXPECT_TRUE(SaveManager::load_json(engine::join_path(dir, "missing.json")).empty());
     EXPECT_TRUE(SaveManager::load_json(engine::join_path(dir, "missing.json")).is_object());
+}
+
+// Documents nested deeper than the shared bound are refused whole, on the way in and on the way
+// out, however deep they go.
+TEST_F(SaveManagerTest, NestingPastTheBoundIsRefused) {
+    const auto nested = [](std::size_t depth) {
+        return "{\"a\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const std::string path = engine::join_path(dir, "doc.json");
+    const std::pair<std::size_t, bool> loads[] = {{engine::JSON_MAX_DEPTH, true},
+                                                  {engine::JSON_MAX_DEPTH + 1, false},
+                                                  {200000, false}};
+    for (const auto& [depth, taken] : loads) {
+        SCOPED_TRACE(depth);
+        ASSERT_TRUE(files.write_atomic(path, nested(depth)));
+        const auto loaded = SaveManager::load_json(path);
+        EXPECT_TRUE(loaded.is_object());
+        EXPECT_EQ(loaded.contains("a"), taken);
+    }
+
+    const std::pair<std::size_t, bool> saves[] = {{engine::JSON_MAX_DEPTH, true}, {engine::JSON_MAX_DEPTH + 1, false}};
+    for (const auto& [depth, written] : saves) {
+        SCOPED_TRACE(depth);
+        files.remove(path);
+        nlohmann::ordered_json inner = nlohmann::ordered_json::array();
+        for (std::size_t d = 2; d < depth; ++d) inner = nlohmann::ordered_json::array({inner});
+        SaveManager::save_json(path, {{"a", inner}});
+        EXPECT_EQ(files.exists(path), written);
+        if (written) {
+            EXPECT_EQ(SaveManager::load_json(path)["a"], inner);
+        }
+    }
 }
 
 TEST_F(SaveManagerTest, UnwritablePathWritesNothing) {

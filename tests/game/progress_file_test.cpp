@@ -148,5 +148,43 @@ TEST(ProgressFileTest, RejectsTextOutsideTheSyntax) {
     }
 }
 
+// A long file read in one pass must still keep every key in its first place with its last value,
+// and count the values it dropped for a repeat.
+TEST(ProgressFileTest, ManyKeysAndSectionsKeepTheirPlacesAndLastValues) {
+    std::string text;
+    ProgressFile expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string section = "s" + std::to_string(i % 7);
+        const std::string key = "k" + std::to_string(i);
+        text += "[" + section + "]\n" + key + "=" + std::to_string(i) + "\n";
+        expected.set(section, key, std::int64_t{i});
+    }
+    // Later lines for earlier keys: their places stay, their values change.
+    for (int i = 0; i < 3000; i += 3) {
+        const std::string section = "s" + std::to_string(i % 7);
+        text += "[" + section + "]\nk" + std::to_string(i) + "=\"again\"\n";
+        expected.set(section, "k" + std::to_string(i), std::string("again"));
+    }
+    const auto doc = ProgressFile::parse(text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(*doc, expected);
+    EXPECT_EQ(doc->repeated_keys(), 1000u);
+    EXPECT_EQ(ProgressFile::parse(doc->serialize())->repeated_keys(), 0u);
+}
+
+TEST(ProgressFileTest, RepeatsAreCountedPerSectionAndKey) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"[p]\nk=1\nj=1\n[q]\nk=1\n[p]\n", 0},
+        {"[p]\nk=1\nk=1\n", 1},
+        {"[p]\nk=1\n[q]\n[p]\nk=[2]\nk=\"3\"\n", 2},
+    };
+    for (const auto& [text, repeats] : cases) {
+        SCOPED_TRACE(text);
+        const auto doc = ProgressFile::parse(text);
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(doc->repeated_keys(), repeats);
+    }
+}
+
 }  // namespace
 }  // namespace kelbix
