@@ -14,6 +14,7 @@ namespace {
 constexpr int MAX_JPEG_SEGMENTS = 1024;
 // An SVG's root element lies within this much of its start, past any prolog and comments.
 constexpr std::size_t SVG_HEAD_BYTES = 64 * 1024;
+constexpr std::size_t SVG_TAIL_BYTES = 4 * 1024;
 // Units nanosvg converts lengths by, at 96 pixels an inch.
 constexpr double PX_PER_INCH = 96.0;
 
@@ -230,6 +231,17 @@ std::optional<ImageHeader> svg_header(std::FILE* file) {
         if (name == "width") width = length_px(value);
         if (name == "height") height = length_px(value);
         if (name == "viewBox") view_box = view_box_size(value);
+    }
+    // A cut-off document still parses into a part of its drawing; the end of its root must be
+    // there (near the end of the file, past any closing comments).
+    if (s.front() != '/') {
+        if (std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+        const long size = std::ftell(file);
+        if (size < 0) return std::nullopt;
+        const long from = std::max(0L, size - static_cast<long>(SVG_TAIL_BYTES));
+        std::string tail(static_cast<std::size_t>(size - from), '\0');
+        if (!read_at(file, from, tail.data(), tail.size()) || tail.find("</svg") == std::string::npos)
+            return std::nullopt;
     }
     if (!width && view_box) width = (*view_box)[0];
     if (!height && view_box) height = (*view_box)[1];

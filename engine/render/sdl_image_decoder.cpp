@@ -19,6 +19,7 @@
 
 #if KELBIX_HAS_LIBJPEG
 #include <jpeglib.h>
+#include <jerror.h>
 #endif
 
 namespace engine {
@@ -125,7 +126,11 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
+// libjpeg only warns of a file that ends early and makes up the missing rows in grey: such a
+// file is as broken as any other.
+void jpeg_quiet(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(info);
+}
 void jpeg_no_output(j_common_ptr) {}
 
 // Everything the decode touches lives here, behind a pointer set before setjmp, so a jump back
@@ -134,6 +139,7 @@ struct JpegJob {
     JpegError error{};
     jpeg_decompress_struct info{};
     bool created = false;
+    bool not_rgba = false;  // a colour space libjpeg cannot turn into RGBA
     std::vector<std::uint8_t> pixels;
     int width = 0;
     int height = 0;
@@ -164,6 +170,10 @@ bool decode_jpeg(std::FILE* file, const ImageHeader& header, int max_width, int 
     if (job->info.image_width != static_cast<JDIMENSION>(header.width) ||
         job->info.image_height != static_cast<JDIMENSION>(header.height))
         return false;
+    if (job->info.jpeg_color_space == JCS_CMYK || job->info.jpeg_color_space == JCS_YCCK) {
+        job->not_rgba = true;
+        return false;
+    }
     const int full_w = header.width;
     const int full_h = header.height;
     job->info.scale_num = 1;
@@ -182,24 +192,30 @@ bool decode_jpeg(std::FILE* file, const ImageHeader& header, int max_width, int 
     return true;
 }
 
-// The reduced picture, or null when it is no JPEG that libjpeg reads into RGBA. Leaves the
-// file at its start.
-ImageRef decode_jpeg_fit(const Picture& picture, int max_width, int max_height) {
-    if (picture.header.kind != ImageKind::Jpeg) return nullptr;
+// What libjpeg made of a file: the picture, a refusal, or a JPEG it cannot give in RGBA, which
+// SDL_image then decodes.
+struct JpegResult {
+    ImageRef image;
+    bool settled = true;
+};
+
+// Leaves the file at its start.
+JpegResult decode_jpeg_fit(const Picture& picture, int max_width, int max_height) {
+    if (picture.header.kind != ImageKind::Jpeg) return {nullptr, false};
     auto job = std::make_unique<JpegJob>();
     const bool ok = decode_jpeg(picture.file.get(), picture.header, max_width, max_height, job.get());
     if (job->created) jpeg_destroy_decompress(&job->info);
     std::rewind(picture.file.get());
-    if (!ok || job->width <= 0 || job->height <= 0) return nullptr;
+    if (!ok || job->width <= 0 || job->height <= 0) return {nullptr, !job->not_rgba};
     ImageRef scaled = Image::make(job->width, job->height, std::move(job->pixels));
     const PixelSize size = fit_within(scaled->width, scaled->height, max_width, max_height);
-    return downscaled(scaled, size.width, size.height);
+    return {downscaled(scaled, size.width, size.height)};
 }
 
-ImageRef decode_jpeg_fit(const std::string& path, int max_width, int max_height) {
-    if (image_kind_for_path(path) != ImageKind::Jpeg) return nullptr;
+JpegResult decode_jpeg_fit(const std::string& path, int max_width, int max_height) {
+    if (image_kind_for_path(path) != ImageKind::Jpeg) return {nullptr, false};
     const std::optional<Picture> picture = open_picture(path);
-    return picture ? decode_jpeg_fit(*picture, max_width, max_height) : nullptr;
+    return picture ? decode_jpeg_fit(*picture, max_width, max_height) : JpegResult{};
 }
 
 }  // namespace
@@ -207,14 +223,19 @@ ImageRef decode_jpeg_fit(const std::string& path, int max_width, int max_height)
 
 ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
     const std::optional<Picture> picture = open_picture(path);
-    return picture ? decode_picture(*picture) : nullptr;
+    if (!picture) return nullptr;
+#if KELBIX_HAS_LIBJPEG
+    // Through libjpeg as the reduced decodes are, so a JPEG cut short is refused either way.
+    if (JpegResult jpeg = decode_jpeg_fit(*picture, 0, 0); jpeg.settled) return jpeg.image;
+#endif
+    return decode_picture(*picture);
 }
 
 ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width, int max_height) const {
     const std::optional<Picture> picture = open_picture(path);
     if (!picture) return nullptr;
 #if KELBIX_HAS_LIBJPEG
-    if (ImageRef image = decode_jpeg_fit(*picture, max_width, max_height)) return image;
+    if (JpegResult jpeg = decode_jpeg_fit(*picture, max_width, max_height); jpeg.settled) return jpeg.image;
 #endif
     // Any other kind, or a JPEG libjpeg refuses (CMYK, say): in full, reduced at once.
     ImageRef full = decode_picture(*picture);
@@ -226,12 +247,16 @@ ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width
 std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::string>& paths, int max_width,
                                                         int max_height) const {
     std::vector<ImageRef> out(paths.size());
+    std::vector<char> settled(paths.size(), 0);
 #if KELBIX_HAS_LIBJPEG
     // Workers take the next path by index; each writes only its own slots.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++)
-            out[i] = decode_jpeg_fit(paths[i], max_width, max_height);
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            JpegResult jpeg = decode_jpeg_fit(paths[i], max_width, max_height);
+            out[i] = std::move(jpeg.image);
+            settled[i] = jpeg.settled;
+        }
     };
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>({MAX_DECODE_THREADS, hardware, paths.size()});
@@ -247,7 +272,7 @@ std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::s
     // What libjpeg did not read goes the usual way, here on the calling thread, without a second
     // try through libjpeg.
     for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!out[i]) out[i] = ImageDecoder::decode_file_fit(paths[i], max_width, max_height);
+        if (!settled[i]) out[i] = ImageDecoder::decode_file_fit(paths[i], max_width, max_height);
     return out;
 }
 
