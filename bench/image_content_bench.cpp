@@ -1,10 +1,12 @@
 // Image content: a rescan of five packaged packs of 200 images each, applying a level background
-// from a 2048 × 2048 JPEG (decoding on the main thread, as at every level start), and installing
-// a downloaded pack while frames run.
+// from a 2048 × 2048 JPEG (decoding on the main thread, as at every level start), installing
+// a downloaded pack while frames run, decoding each packaged picture kind at the background's
+// size, and refusing pictures whose headers claim sizes past the limits.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
 
 #include <zip.h>
 
@@ -191,6 +193,85 @@ void BM_InstallTwentyMegabytePackWhileFramesRun(benchmark::State& state) {
     state.counters["archive_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_InstallTwentyMegabytePackWhileFramesRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Each kind of the packaged default pack, decoded for a 1080 × 1920 view as a level start does.
+void BM_DecodeEachPackagedKindForTheBackground(benchmark::State& state) {
+    static const char* const NAMES[] = {"mandala_sun.png", "alpine_dawn.jpg", "calm_sunset_sea.webp",
+                                        "tumbling_blocks.bmp", "vector_valley.svg"};
+    const std::string path = std::string(KELBIX_SOURCE_DIR) + "/image_packs/default/" + NAMES[state.range(0)];
+    const engine::SdlImageDecoder decoder;
+    engine::ImageRef image;
+    for (auto _ : state) {
+        image = decoder.decode_file_fit(path, 1920, 1920);
+        benchmark::DoNotOptimize(image.get());
+    }
+    if (!image) {
+        state.SkipWithError("the picture did not decode");
+        return;
+    }
+    state.SetLabel(NAMES[state.range(0)]);
+    state.counters["width"] = image->width;
+    state.counters["height"] = image->height;
+}
+BENCHMARK(BM_DecodeEachPackagedKindForTheBackground)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void put_be32(std::string& out, std::uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
+}
+
+// Files a few dozen bytes long whose headers claim 16000 × 16000 pixels (the PNG with valid
+// checksums, so a decoder reads on to its pixels), and a PNG under a BMP's name. Counter: the
+// growth of the process's peak memory over all iterations, in MB.
+void BM_RefuseHostilePictures(benchmark::State& state) {
+    TempFolder tmp;
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr = "IHDR";
+    put_be32(ihdr, 16000);
+    put_be32(ihdr, 16000);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    put_be32(png, 13);
+    png += ihdr;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char c : ihdr) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put_be32(png, ~crc);
+    put_be32(png, 4096);
+    png += "IDAT\x78\x01";
+    std::string bmp = "BM";
+    bmp += std::string(12, '\0');
+    for (std::uint32_t v : {40u, 16000u, 16000u}) {
+        for (int shift : {0, 8, 16, 24}) bmp.push_back(static_cast<char>(v >> shift));
+    }
+    bmp += std::string("\x01\x00\x20\x00", 4);
+    bmp.resize(54, '\0');
+    const std::string webp = std::string("RIFF\x16\x00\x00\x00WEBPVP8X\x0a\x00\x00\x00", 20) +
+                             std::string("\x00\x00\x00\x00\x7f\x3e\x00\x7f\x3e\x00", 10);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"huge.png", png}, {"huge.bmp", bmp}, {"huge.webp", webp}, {"png_as.bmp", png}};
+    std::vector<std::string> paths;
+    for (const auto& [name, bytes] : files) {
+        paths.push_back(tmp.path() + "/" + name);
+        std::ofstream(paths.back(), std::ios::binary) << bytes;
+    }
+    const engine::SdlImageDecoder decoder;
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            if (decoder.decode_file_fit(path, 1920, 1920)) {
+                state.SkipWithError("a hostile picture decoded");
+                return;
+            }
+        }
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    state.counters["files"] = static_cast<double>(paths.size());
+    state.counters["peak_growth_mb"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_RefuseHostilePictures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

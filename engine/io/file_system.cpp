@@ -25,6 +25,11 @@ bool FileSystem::is_folder(const std::string& path) const {
     return !path.empty() && fs::is_directory(path, ec);
 }
 
+bool FileSystem::is_regular_file(const std::string& path) const {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::optional<std::string> FileSystem::read_text(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -102,6 +107,27 @@ bool FileSystem::write_atomic(const std::string& path, const void* data, std::si
     }
     changed();
     return true;
+}
+
+FileHandle open_regular_file(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    // O_NONBLOCK: opening a FIFO put here after the look above returns at once instead of
+    // waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    return FileHandle(file);
 }
 
 std::string join_path(const std::string& folder, const std::string& name) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ public:
 
     bool exists(const std::string& path) const;
     bool is_folder(const std::string& path) const;
+    // True only for a plain file (after symlinks); a FIFO, device or folder is not one.
+    bool is_regular_file(const std::string& path) const;
     std::optional<std::string> read_text(const std::string& path) const;
     std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) const;
     // Entries of a folder, sorted by name (byte order); empty when it cannot be listed.
@@ -46,6 +50,16 @@ private:
 
     std::function<void()> on_changed_;
 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// `path` opened for reading when it is a regular file, else null. Never blocks: a FIFO or device
+// is refused before it is opened, and the opened descriptor is checked again, so a file swapped
+// for one between the two looks is refused as well.
+FileHandle open_regular_file(const std::string& path);
 
 // `folder` joined with `name` by exactly one "/".
 std::string join_path(const std::string& folder, const std::string& name);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,119 +14,79 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/image/image_header.h"
+#include "engine/io/file_system.h"
+
 #if KELBIX_HAS_LIBJPEG
 #include <jpeglib.h>
+#include <jerror.h>
 #endif
 
 namespace engine {
 
-#if KELBIX_HAS_LIBJPEG
 namespace {
 
-// Thumbnails of a screen decode side by side on this many threads at most.
-constexpr std::size_t MAX_DECODE_THREADS = 4;
+// An SVG that names no size of its own is drawn within this box, its aspect kept.
+constexpr int SVG_UNSIZED_SIDE = 1024;
 
-struct JpegError {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
+// A picture file opened for decoding, its header read and found within the limits.
+struct Picture {
+    FileHandle file;
+    ImageHeader header;
 };
 
-[[noreturn]] void jpeg_fail(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+// The kind comes from the name and the content must be that kind: a file that only another
+// decoder would take is refused here, before any pixels are allocated.
+std::optional<Picture> open_picture(const std::string& path) {
+    const std::optional<ImageKind> kind = image_kind_for_path(path);
+    if (!kind) return std::nullopt;
+    FileHandle file = open_regular_file(path);
+    if (!file) return std::nullopt;
+    const std::optional<ImageHeader> header = read_image_header(file.get(), *kind);
+    if (!header) return std::nullopt;
+    return Picture{std::move(file), *header};
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
-void jpeg_no_output(j_common_ptr) {}
-
-// Everything the decode touches lives here, behind a pointer set before setjmp, so a jump back
-// from libjpeg finds it intact and nothing with a destructor is skipped.
-struct JpegJob {
-    JpegError error{};
-    jpeg_decompress_struct info{};
-    bool created = false;
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-};
-
-bool is_jpeg(std::FILE* file) {
-    unsigned char magic[3] = {0, 0, 0};
-    const bool jpeg = std::fread(magic, 1, 3, file) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
-    std::rewind(file);
-    return jpeg;
-}
-
-// libjpeg scales by 1/1, 1/2, 1/4 or 1/8; the smallest that still covers the box wins, and the
-// exact size is reached by averaging afterwards.
-unsigned scale_denominator(int width, int height, PixelSize target) {
-    for (unsigned d : {8u, 4u, 2u}) {
-        const auto scaled = [d](int side) { return (side + static_cast<int>(d) - 1) / static_cast<int>(d); };
-        if (scaled(width) >= target.width && scaled(height) >= target.height) return d;
+// Decoded by the loader of the picture's own kind; null when it fails or gives another size than
+// its header claimed.
+SDL_Surface* load_surface(const Picture& picture) {
+    SDL_RWops* source = SDL_RWFromFP(picture.file.get(), SDL_FALSE);
+    if (source == nullptr) return nullptr;
+    const ImageHeader& header = picture.header;
+    SDL_Surface* loaded = nullptr;
+    int box_w = header.width;
+    int box_h = header.height;
+    switch (header.kind) {
+        case ImageKind::Png: loaded = IMG_LoadPNG_RW(source); break;
+        case ImageKind::Jpeg: loaded = IMG_LoadJPG_RW(source); break;
+        case ImageKind::Webp: loaded = IMG_LoadWEBP_RW(source); break;
+        case ImageKind::Bmp: loaded = IMG_LoadBMP_RW(source); break;
+        case ImageKind::Svg:
+            // Drawn into the box and never beyond it, whatever size the drawing turns out to have.
+            if (box_w <= 0 || box_h <= 0) box_w = box_h = SVG_UNSIZED_SIDE;
+            loaded = IMG_LoadSizedSVG_RW(source, box_w, box_h);
+            break;
     }
-    return 1;
-}
-
-// False on any error; `job` then holds nothing worth keeping.
-bool decode_jpeg(std::FILE* file, int max_width, int max_height, JpegJob* job) {
-    job->info.err = jpeg_std_error(&job->error.base);
-    job->error.base.error_exit = jpeg_fail;
-    job->error.base.emit_message = jpeg_quiet;
-    job->error.base.output_message = jpeg_no_output;
-    if (setjmp(job->error.jump)) return false;
-    jpeg_create_decompress(&job->info);
-    job->created = true;
-    jpeg_stdio_src(&job->info, file);
-    jpeg_read_header(&job->info, TRUE);
-    const int full_w = static_cast<int>(job->info.image_width);
-    const int full_h = static_cast<int>(job->info.image_height);
-    job->info.scale_num = 1;
-    job->info.scale_denom = scale_denominator(full_w, full_h, fit_within(full_w, full_h, max_width, max_height));
-    job->info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&job->info);
-    job->width = static_cast<int>(job->info.output_width);
-    job->height = static_cast<int>(job->info.output_height);
-    const auto row_bytes = static_cast<std::size_t>(job->width) * 4;
-    job->pixels.resize(row_bytes * static_cast<std::size_t>(job->height));
-    while (job->info.output_scanline < job->info.output_height) {
-        JSAMPROW row = job->pixels.data() + static_cast<std::size_t>(job->info.output_scanline) * row_bytes;
-        jpeg_read_scanlines(&job->info, &row, 1);
-    }
-    jpeg_finish_decompress(&job->info);
-    return true;
-}
-
-// The reduced picture, or null when the file is no JPEG that libjpeg reads into RGBA.
-ImageRef decode_jpeg_fit(const std::string& path, int max_width, int max_height) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    ImageRef image;
-    if (is_jpeg(file)) {
-        auto job = std::make_unique<JpegJob>();
-        const bool ok = decode_jpeg(file, max_width, max_height, job.get());
-        if (job->created) jpeg_destroy_decompress(&job->info);
-        if (ok && job->width > 0 && job->height > 0) {
-            ImageRef scaled = Image::make(job->width, job->height, std::move(job->pixels));
-            const PixelSize size = fit_within(scaled->width, scaled->height, max_width, max_height);
-            image = downscaled(scaled, size.width, size.height);
-        }
-    }
-    std::fclose(file);
-    return image;
-}
-
-}  // namespace
-#endif
-
-ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
-    if (path.empty()) return nullptr;
-    // IMG_Load takes the type from the content, with the file's extension as a hint (SVG has
-    // no magic number).
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_RWclose(source);
     if (loaded == nullptr) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr) return nullptr;
-    if (rgba->w <= 0 || rgba->h <= 0 || SDL_LockSurface(rgba) != 0) {
+    // Rounding may add a pixel to a drawn side; a raster must match its header exactly.
+    const bool fits = header.kind == ImageKind::Svg ? loaded->w <= box_w + 1 && loaded->h <= box_h + 1
+                                                    : loaded->w == header.width && loaded->h == header.height;
+    if (!fits || loaded->w <= 0 || loaded->h <= 0) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
+    return loaded;
+}
+
+ImageRef image_from_surface(SDL_Surface* loaded) {
+    SDL_Surface* rgba = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (rgba == nullptr) return nullptr;
+    }
+    if (SDL_LockSurface(rgba) != 0) {
         SDL_FreeSurface(rgba);
         return nullptr;
     }
@@ -143,24 +104,159 @@ ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
     return Image::make(width, height, std::move(pixels));
 }
 
-ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width, int max_height) const {
-    if (path.empty()) return nullptr;
+ImageRef decode_picture(const Picture& picture) {
+    SDL_Surface* loaded = load_surface(picture);
+    return loaded ? image_from_surface(loaded) : nullptr;
+}
+
+}  // namespace
+
 #if KELBIX_HAS_LIBJPEG
-    if (ImageRef image = decode_jpeg_fit(path, max_width, max_height)) return image;
+namespace {
+
+// Thumbnails of a screen decode side by side on this many threads at most.
+constexpr std::size_t MAX_DECODE_THREADS = 4;
+
+struct JpegError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// libjpeg only warns of a file that ends early and makes up the missing rows in grey: such a
+// file is as broken as any other.
+void jpeg_quiet(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(info);
+}
+void jpeg_no_output(j_common_ptr) {}
+
+// Everything the decode touches lives here, behind a pointer set before setjmp, so a jump back
+// from libjpeg finds it intact and nothing with a destructor is skipped.
+struct JpegJob {
+    JpegError error{};
+    jpeg_decompress_struct info{};
+    bool created = false;
+    bool not_rgba = false;  // a colour space libjpeg cannot turn into RGBA
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// libjpeg scales by 1/1, 1/2, 1/4 or 1/8; the smallest that still covers the box wins, and the
+// exact size is reached by averaging afterwards.
+unsigned scale_denominator(int width, int height, PixelSize target) {
+    for (unsigned d : {8u, 4u, 2u}) {
+        const auto scaled = [d](int side) { return (side + static_cast<int>(d) - 1) / static_cast<int>(d); };
+        if (scaled(width) >= target.width && scaled(height) >= target.height) return d;
+    }
+    return 1;
+}
+
+// False on any error; `job` then holds nothing worth keeping.
+bool decode_jpeg(std::FILE* file, const ImageHeader& header, int max_width, int max_height, JpegJob* job) {
+    job->info.err = jpeg_std_error(&job->error.base);
+    job->error.base.error_exit = jpeg_fail;
+    job->error.base.emit_message = jpeg_quiet;
+    job->error.base.output_message = jpeg_no_output;
+    if (setjmp(job->error.jump)) return false;
+    jpeg_create_decompress(&job->info);
+    job->created = true;
+    jpeg_stdio_src(&job->info, file);
+    jpeg_read_header(&job->info, TRUE);
+    // libjpeg reads the frame header itself; it must agree with the one the limits were checked on.
+    if (job->info.image_width != static_cast<JDIMENSION>(header.width) ||
+        job->info.image_height != static_cast<JDIMENSION>(header.height))
+        return false;
+    if (job->info.jpeg_color_space == JCS_CMYK || job->info.jpeg_color_space == JCS_YCCK) {
+        job->not_rgba = true;
+        return false;
+    }
+    const int full_w = header.width;
+    const int full_h = header.height;
+    job->info.scale_num = 1;
+    job->info.scale_denom = scale_denominator(full_w, full_h, fit_within(full_w, full_h, max_width, max_height));
+    job->info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&job->info);
+    job->width = static_cast<int>(job->info.output_width);
+    job->height = static_cast<int>(job->info.output_height);
+    const auto row_bytes = static_cast<std::size_t>(job->width) * 4;
+    job->pixels.resize(row_bytes * static_cast<std::size_t>(job->height));
+    while (job->info.output_scanline < job->info.output_height) {
+        JSAMPROW row = job->pixels.data() + static_cast<std::size_t>(job->info.output_scanline) * row_bytes;
+        jpeg_read_scanlines(&job->info, &row, 1);
+    }
+    jpeg_finish_decompress(&job->info);
+    return true;
+}
+
+// What libjpeg made of a file: the picture, a refusal, or a JPEG it cannot give in RGBA, which
+// SDL_image then decodes.
+struct JpegResult {
+    ImageRef image;
+    bool settled = true;
+};
+
+// Leaves the file at its start.
+JpegResult decode_jpeg_fit(const Picture& picture, int max_width, int max_height) {
+    if (picture.header.kind != ImageKind::Jpeg) return {nullptr, false};
+    auto job = std::make_unique<JpegJob>();
+    const bool ok = decode_jpeg(picture.file.get(), picture.header, max_width, max_height, job.get());
+    if (job->created) jpeg_destroy_decompress(&job->info);
+    std::rewind(picture.file.get());
+    if (!ok || job->width <= 0 || job->height <= 0) return {nullptr, !job->not_rgba};
+    ImageRef scaled = Image::make(job->width, job->height, std::move(job->pixels));
+    const PixelSize size = fit_within(scaled->width, scaled->height, max_width, max_height);
+    return {downscaled(scaled, size.width, size.height)};
+}
+
+JpegResult decode_jpeg_fit(const std::string& path, int max_width, int max_height) {
+    if (image_kind_for_path(path) != ImageKind::Jpeg) return {nullptr, false};
+    const std::optional<Picture> picture = open_picture(path);
+    return picture ? decode_jpeg_fit(*picture, max_width, max_height) : JpegResult{};
+}
+
+}  // namespace
+#endif
+
+ImageRef SdlImageDecoder::decode_file(const std::string& path) const {
+    const std::optional<Picture> picture = open_picture(path);
+    if (!picture) return nullptr;
+#if KELBIX_HAS_LIBJPEG
+    // Through libjpeg as the reduced decodes are, so a JPEG cut short is refused either way.
+    if (JpegResult jpeg = decode_jpeg_fit(*picture, 0, 0); jpeg.settled) return jpeg.image;
+#endif
+    return decode_picture(*picture);
+}
+
+ImageRef SdlImageDecoder::decode_file_fit(const std::string& path, int max_width, int max_height) const {
+    const std::optional<Picture> picture = open_picture(path);
+    if (!picture) return nullptr;
+#if KELBIX_HAS_LIBJPEG
+    if (JpegResult jpeg = decode_jpeg_fit(*picture, max_width, max_height); jpeg.settled) return jpeg.image;
 #endif
     // Any other kind, or a JPEG libjpeg refuses (CMYK, say): in full, reduced at once.
-    return ImageDecoder::decode_file_fit(path, max_width, max_height);
+    ImageRef full = decode_picture(*picture);
+    if (!full) return nullptr;
+    const PixelSize size = fit_within(full->width, full->height, max_width, max_height);
+    return downscaled(full, size.width, size.height);
 }
 
 std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::string>& paths, int max_width,
                                                         int max_height) const {
     std::vector<ImageRef> out(paths.size());
+    std::vector<char> settled(paths.size(), 0);
 #if KELBIX_HAS_LIBJPEG
     // Workers take the next path by index; each writes only its own slots.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++)
-            if (!paths[i].empty()) out[i] = decode_jpeg_fit(paths[i], max_width, max_height);
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            JpegResult jpeg = decode_jpeg_fit(paths[i], max_width, max_height);
+            out[i] = std::move(jpeg.image);
+            settled[i] = jpeg.settled;
+        }
     };
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>({MAX_DECODE_THREADS, hardware, paths.size()});
@@ -176,7 +272,7 @@ std::vector<ImageRef> SdlImageDecoder::decode_files_fit(const std::vector<std::s
     // What libjpeg did not read goes the usual way, here on the calling thread, without a second
     // try through libjpeg.
     for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!out[i]) out[i] = ImageDecoder::decode_file_fit(paths[i], max_width, max_height);
+        if (!settled[i]) out[i] = ImageDecoder::decode_file_fit(paths[i], max_width, max_height);
     return out;
 }
 

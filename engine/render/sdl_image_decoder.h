@@ -7,8 +7,10 @@
 
 namespace engine {
 
-// Decodes image files with SDL_image (PNG, JPEG, WebP, BMP, SVG and whatever else it reads)
-// into RGBA pixels, top row first. Needs no SDL video: it works headless. A reduced JPEG is
+// Decodes PNG, JPEG, WebP, BMP and SVG files with SDL_image into RGBA pixels, top row first.
+// Needs no SDL video: it works headless. Only regular files are opened, each is decoded as the
+// kind its extension names and nothing else, and its header is read first: a picture beyond
+// MAX_IMAGE_SIDE or MAX_IMAGE_PIXELS is refused before its pixels are allocated. A reduced JPEG is
 // decoded straight at an eighth, a quarter or half of its size where that still covers the
 // box, so a large photograph never sits in memory at full size.
 class SdlImageDecoder : public ImageDecoder {

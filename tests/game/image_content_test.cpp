@@ -2,6 +2,9 @@
 // for each test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "engine/io/file_system.h"
+#include "engine/render/png_file.h"
+#include "engine/render/sdl_image_decoder.h"
 #include "engine/ui/button.h"
 #include "game/core/image_pack_manager.h"
 #include "game/main.h"
@@ -521,6 +526,46 @@ TEST_F(ImageContentTest, SlotsAndRemoving) {
     EXPECT_EQ(game.discovered_image_paths, (Paths{"a", "b", "c"}));
     EXPECT_TRUE(game.last_message.empty());
     EXPECT_TRUE(wrote_progress());
+}
+
+// A progress file may name any path as a saved picture. Opening the Gallery and its preview over
+// a FIFO, a device, a folder or a picture of another kind than its name returns at once with
+// nothing to show for them, and the real picture still shows at its thumbnail size.
+TEST_F(ImageContentTest, GalleryOverPathsThatAreNoPicturesReturnsAtOnce) {
+    const engine::SdlImageDecoder decoder;
+    platform.images = &decoder;
+    platform.view_size_px = {1080.0f, 1920.0f};
+    const std::string good = packaged("default/good.png");
+    make(good);
+    ASSERT_TRUE(engine::PngFile::write(*engine::Image::make(400, 300, std::vector<std::uint8_t>(400 * 300 * 4, 90)), good));
+    const std::string pipe = user + "/pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Paths hostile = {pipe, user + "/to_pipe.jpg", user + "/zero.webp", user + "/folder.png", user + "/png.bmp",
+                           user + "/missing.svg"};
+    ASSERT_EQ(::symlink(pipe.c_str(), hostile[1].c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", hostile[2].c_str()), 0);
+    fs::create_directories(hostile[3]);
+    fs::copy_file(good, hostile[4]);
+
+    game.saved_gallery_paths = hostile;
+    game.saved_gallery_paths.push_back(good);
+    game._save_progress();
+    game.saved_gallery_paths.clear();
+    game._load_progress();
+    ASSERT_EQ(game.saved_gallery_paths.size(), hostile.size() + 1);
+
+    for (const std::string& path : hostile) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(game._load_gallery_thumbnail(path));
+        EXPECT_FALSE(game._load_gallery_texture(path));
+    }
+    const engine::ImageRef thumbnail = game._load_gallery_thumbnail(good);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->width, 224);
+    EXPECT_EQ(thumbnail->height, 168);
+    const engine::ImageRef large = game._load_gallery_texture(good);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->width, 400);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +277,26 @@ TEST_F(LevelBackground, LevelStartShowsItsImageOrItsColour) {
     EXPECT_TRUE(game.current_level_image_path.empty());
     EXPECT_FALSE(game.background_material->texture);
     expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(3));
+}
+
+// A pack folder may hold entries named as pictures that are none: each keeps its level on its
+// colour with its path chosen, and the level start does not wait on a FIFO.
+TEST_F(LevelBackground, EntriesThatAreNoPicturesOfTheirKindShowTheColour) {
+    tree.write_png("a_good.png", *quadrant_image(8));
+    ASSERT_EQ(::mkfifo(tree.image("b_pipe.png").c_str(), 0600), 0);
+    ASSERT_TRUE(fs::copy_file(tree.image("a_good.png"), tree.image("c_png_named.bmp")));
+    ASSERT_EQ(::symlink("/dev/zero", tree.image("d_zero.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(tree.image("b_pipe.png").c_str(), tree.image("e_to_pipe.webp").c_str()), 0);
+    game._on_startup();
+    ASSERT_EQ(game.background_image_paths.size(), 5u);
+    EXPECT_TRUE(game.background_material->texture);
+    for (int level = 2; level <= 5; ++level) {
+        game._start_level(level);
+        SCOPED_TRACE(game.current_level_image_path);
+        EXPECT_EQ(game.current_level_image_path, game.background_image_paths[static_cast<std::size_t>(level - 1)]);
+        EXPECT_FALSE(game.background_material->texture);
+        expect_color_near(Color(game.background_material->albedo), Main::_fallback_background_color(level));
+    }
 }
 
 // A width × height picture of a horizontal ramp, as JPEG when the name says so, else PNG.

@@ -1,6 +1,7 @@
 #include "engine/io/file_system.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +58,36 @@ TEST_F(FileSystemTest, FailuresComeBackAsValues) {
     EXPECT_FALSE(files.write_atomic(dir + "/no/such/folder/x", std::string("x")));
     EXPECT_EQ(engine::join_path("a/", "b"), "a/b");
     EXPECT_EQ(engine::join_path("a", "b"), "a/b");
+}
+
+// Pictures named by a progress file may be anything; only plain files may be opened, and a FIFO
+// must never be waited on.
+TEST_F(FileSystemTest, OnlyRegularFilesOpen) {
+    const std::string plain = engine::join_path(dir, "a.png");
+    ASSERT_TRUE(files.write_atomic(plain, std::string("bytes")));
+    const std::string fifo = engine::join_path(dir, "pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string to_fifo = engine::join_path(dir, "to_pipe.png");
+    const std::string to_plain = engine::join_path(dir, "to_a.png");
+    ASSERT_EQ(::symlink(fifo.c_str(), to_fifo.c_str()), 0);
+    ASSERT_EQ(::symlink(plain.c_str(), to_plain.c_str()), 0);
+    const struct {
+        std::string path;
+        bool regular;
+    } cases[] = {
+        {plain, true}, {to_plain, true}, {fifo, false}, {to_fifo, false},
+        {dir, false},  {"/dev/zero", false}, {dir + "/missing.png", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.is_regular_file(c.path), c.regular);
+        const engine::FileHandle file = engine::open_regular_file(c.path);
+        ASSERT_EQ(file != nullptr, c.regular);
+        if (!file) continue;
+        char text[6] = {};
+        EXPECT_EQ(std::fread(text, 1, 5, file.get()), 5u);
+        EXPECT_STREQ(text, "bytes");
+    }
 }
 
 // The browser build syncs its storage from this hook: it must see each change in place, and

@@ -3,9 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +211,208 @@ TEST_F(SdlImageDecoderTest, SeveralFilesDecodeAsEachAlone) {
         EXPECT_EQ(together[i]->rgba, alone->rgba);
     }
     EXPECT_TRUE(together[0] && together[2] && together[3]);
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+void append_be32(Bytes& out, std::uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void append_le32(Bytes& out, std::uint32_t v) {
+    for (int shift : {0, 8, 16, 24}) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A PNG chunk with its checksum, so that libpng reads on to the pixels.
+void append_chunk(Bytes& out, const char* type, const Bytes& data) {
+    append_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    append_be32(out, ~crc);
+}
+
+// A valid start of a `width` × `height` RGBA PNG whose pixel data breaks off at once.
+Bytes png_claiming(std::uint32_t width, std::uint32_t height) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    append_be32(ihdr, width);
+    append_be32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    append_chunk(out, "IHDR", ihdr);
+    append_be32(out, 4096);  // an IDAT that claims far more than follows
+    out.insert(out.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    return out;
+}
+
+// A BMP header of 54 bytes claiming `width` × `height` uncompressed pixels, none following.
+Bytes bmp_claiming(std::int32_t width, std::int32_t height) {
+    Bytes out = {'B', 'M'};
+    for (std::uint32_t v : {54u, 0u, 54u, 40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        append_le32(out, v);
+    out.insert(out.end(), {1, 0, 32, 0});
+    out.resize(54, 0);
+    return out;
+}
+
+// An extended WebP whose canvas is `width` × `height`, without a picture inside.
+Bytes webp_claiming(std::uint32_t width, std::uint32_t height) {
+    Bytes out = {'R', 'I', 'F', 'F'};
+    append_le32(out, 22);
+    out.insert(out.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
+    append_le32(out, 10);
+    out.insert(out.end(), {0, 0, 0, 0});
+    for (std::uint32_t side : {width - 1, height - 1})
+        for (int shift : {0, 8, 16}) out.push_back(static_cast<std::uint8_t>(side >> shift));
+    return out;
+}
+
+// A baseline JPEG frame header claiming `width` × `height`, then the start of a scan of nothing.
+Bytes jpeg_claiming(std::uint16_t width, std::uint16_t height) {
+    return {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 8, static_cast<std::uint8_t>(height >> 8),
+            static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+            1, 1, 0x11, 0, 0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 0x3F, 0};
+}
+
+bool write_bytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::optional<Bytes> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The first `keep` bytes of `from`, as `to`.
+bool write_cut(const std::string& from, const std::string& to, std::size_t keep) {
+    std::optional<Bytes> bytes = read_bytes(from);
+    if (!bytes || bytes->size() <= keep) return false;
+    bytes->resize(keep);
+    return write_bytes(to, *bytes);
+}
+
+// The most memory this process has held at once, in MiB.
+long peak_rss_mib() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A noisy picture, so that its compressed data runs to the end of the file.
+bool save_noise(const std::string& path, int n) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(n) * n * 4);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& value : px) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<std::uint8_t>(state >> 24);
+    }
+    if (path.ends_with(".png")) return PngFile::write(*Image::make(n, n, px), path);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = path.ends_with(".jpg") ? IMG_SaveJPG(s, path.c_str(), 90) == 0 : SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// Files from packs, downloads and saved galleries may be anything. Each of these is refused
+// without waiting and without allocating for the size it claims, one at a time and as a batch
+// of thumbnails.
+TEST_F(SdlImageDecoderTest, HostileFilesAreRefusedWithoutLargeAllocations) {
+    ASSERT_TRUE(PngFile::write(*Image::make(2, 2, quadrants(2)), path("real.png")));
+    ASSERT_TRUE(save_with_sdl(path("real.bmp"), 2, false));
+    ASSERT_TRUE(save_noise(path("noise.png"), 256));
+    ASSERT_TRUE(save_noise(path("noise.jpg"), 256));
+    ASSERT_TRUE(save_noise(path("noise.bmp"), 64));
+    ASSERT_TRUE(write_bytes(path("real.webp"), Bytes(std::begin(WEBP_2X2), std::end(WEBP_2X2))));
+    ASSERT_TRUE(static_cast<bool>(std::ofstream(path("real.svg")) << SVG_4X4));
+    ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(path("pipe.png").c_str(), path("to_pipe.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.bmp").c_str()), 0);
+    ASSERT_EQ(::mkdir(path("folder.webp").c_str(), 0700), 0);
+
+    Bytes gimp = {'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'f', 'i', 'l', 'e', 0};
+    append_be32(gimp, 0x7FFFFFF0u);
+    append_be32(gimp, 0x7FFFFFF0u);
+    gimp.resize(37, 0);
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    } cases[] = {
+        // Content of another kind than the name says.
+        {"png_as.bmp", [&](const std::string& p) { return std::filesystem::copy_file(path("real.png"), p); }},
+        {"bmp_as.png", [&](const std::string& p) { return std::filesystem::copy_file(path("real.bmp"), p); }},
+        {"svg_as.webp", [&](const std::string& p) { return std::filesystem::copy_file(path("real.svg"), p); }},
+        {"webp_as.jpeg", [&](const std::string& p) { return std::filesystem::copy_file(path("real.webp"), p); }},
+        {"gimp_37_bytes.bmp", [&](const std::string& p) { return write_bytes(p, gimp); }},
+        // Headers claiming sizes past the limits.
+        {"huge.png", [](const std::string& p) { return write_bytes(p, png_claiming(16000, 16000)); }},
+        {"wide.png", [](const std::string& p) { return write_bytes(p, png_claiming(8193, 2)); }},
+        {"huge.bmp", [](const std::string& p) { return write_bytes(p, bmp_claiming(16000, 16000)); }},
+        {"huge.webp", [](const std::string& p) { return write_bytes(p, webp_claiming(16384, 16384)); }},
+        {"huge.jpg", [](const std::string& p) { return write_bytes(p, jpeg_claiming(65000, 65000)); }},
+        {"huge.svg",
+         [](const std::string& p) {
+             return static_cast<bool>(std::ofstream(p) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8000\" "
+                                                          "height=\"8000\"><rect width=\"8000\" height=\"8000\"/></svg>");
+         }},
+        // Cut short.
+        {"cut.png", [&](const std::string& p) { return write_cut(path("noise.png"), p, 40000); }},
+        {"cut.jpg", [&](const std::string& p) { return write_cut(path("noise.jpg"), p, 9000); }},
+        {"cut.bmp", [&](const std::string& p) { return write_cut(path("noise.bmp"), p, 9000); }},
+        {"cut.webp", [&](const std::string& p) { return write_cut(path("real.webp"), p, 40); }},
+        {"cut.svg", [&](const std::string& p) { return write_cut(path("real.svg"), p, 160); }},
+    };
+    std::vector<std::string> hostile;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.write(path(c.name))) << c.name;
+        hostile.push_back(path(c.name));
+    }
+    for (const char* name : {"pipe.png", "to_pipe.jpg", "zero.bmp", "folder.webp", "missing.png"})
+        hostile.push_back(path(name));
+
+    const long before = peak_rss_mib();
+    for (const std::string& p : hostile) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(decoder.decode_file(p));
+        EXPECT_FALSE(decoder.decode_file_fit(p, 1920, 1920));
+    }
+    for (const ImageRef& image : decoder.decode_files_fit(hostile, 224, 168)) EXPECT_FALSE(image);
+    EXPECT_LT(peak_rss_mib() - before, 64);
+
+    // The originals still decode.
+    for (const char* name : {"real.png", "real.bmp", "noise.png", "noise.jpg", "noise.bmp", "real.webp", "real.svg"})
+        EXPECT_TRUE(decoder.decode_file_fit(path(name), 64, 64)) << name;
+}
+
+// Drawings are made at their own size; one that names no size is drawn within a box of its own,
+// its aspect kept.
+TEST_F(SdlImageDecoderTest, DrawingsTakeTheSizeTheyName) {
+    const struct {
+        const char* name;
+        const char* root;
+        int width, height;
+    } cases[] = {
+        {"sized.svg", R"(width="300" height="120")", 300, 120},
+        {"viewbox.svg", R"(viewBox="0 0 40 20")", 40, 20},
+        {"unsized.svg", "", 1024, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name)) << "<svg xmlns=\"http://www.w3.org/2000/svg\" " << c.root
+                                    << "><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"#ff0000\"/></svg>";
+        const ImageRef image = decoder.decode_file(path(c.name));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+    }
 }
 
 }  // namespace
