@@ -466,6 +466,8 @@ public:
                      const std::string& tag, const std::string& pack_slug = "");
     void _on_qw_request_completed(engine::HttpResult result, int status_code, const std::vector<std::string>& headers,
                                   const std::vector<std::uint8_t>& body);
+    // What an answer becomes, once the channel is idle again.
+    void _qw_route_answer(engine::HttpResult result, int status_code, const std::vector<std::uint8_t>& body);
     void _qw_check_health();
     std::vector<std::string> _qw_headers(bool json_body) const;
     std::string _qw_route_mode_label() const;

@@ -1,6 +1,7 @@
 // The request channel to the account service: set-up, URLs and headers, one request at a time,
 // the one-way move to query routes, and what each answer becomes.
 #include "engine/app/deferred_calls.h"
+#include "engine/io/json_nesting.h"
 #include "engine/net/service_origin.h"
 #include "engine/ui/utf8.h"
 #include "game/main.h"
@@ -172,9 +173,17 @@ void Main::_on_qw_request_completed(engine::HttpResult result, int status_code, 
     qw_answered_pack_slug = qw_pending_pack_slug;
     qw_pending_request.clear();
     qw_pending_pack_slug.clear();
+    qw_last_http_code = status_code;
+    _qw_route_answer(result, status_code, body);
+    // Several good answers set no status of their own, and a download's ends in an unpack: once
+    // nothing is in flight, the status must not go on saying a request is under way.
+    if (qw_pending_request.empty() && qw_last_status.rfind("Connecting: ", 0) == 0)
+        qw_last_status = format_text("Connected to Quarrow (%s)", _qw_route_mode_label().c_str());
+}
+
+void Main::_qw_route_answer(engine::HttpResult result, int status_code, const std::vector<std::uint8_t>& body) {
     const std::string tag = qw_answered_request;
     const std::string slug = qw_answered_pack_slug;
-    qw_last_http_code = status_code;
     const std::string text = utf8_from_bytes(body);
     qw_last_response_excerpt = _qw_excerpt(text);
 
@@ -200,6 +209,15 @@ void Main::_on_qw_request_completed(engine::HttpResult result, int status_code, 
         return;
     }
 
+    // Freeing, comparing and dumping a parsed value recurse once per level: a deeper answer is
+    // refused unread, before it can end the game on its stack.
+    if (!engine::json_nesting_within(text)) {
+        qw_last_status = format_text("Bad server response: HTTP %d \u2014 nested deeper than %d levels", status_code,
+                                     static_cast<int>(engine::JSON_MAX_DEPTH));
+        _show_message("Bad server response: nested too deeply.", 2.0);
+        _qw_start_next_pack_download();
+        return;
+    }
     const ordered_json answer = ordered_json::parse(text, nullptr, false);
     if (!answer.is_object()) {
         if (!qw_use_query_routes && _qw_retry_last_request_with_query_route("Server returned non-JSON")) return;

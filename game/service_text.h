@@ -42,7 +42,9 @@ std::string json_member_text(const nlohmann::ordered_json& object, const char* k
 // A member read as a boolean (numbers count by being non-zero); `fallback` when it is missing or
 // of any other type.
 bool json_member_flag(const nlohmann::ordered_json& object, const char* key, bool fallback);
-// Compact JSON that never throws: invalid UTF-8 in a typed text is replaced, not refused.
+// Compact JSON that never throws: invalid UTF-8 in a typed text is replaced, not refused. Dumping
+// recurses once per level; answers reach it only through the channel, which refuses any nested
+// deeper than engine::JSON_MAX_DEPTH before parsing.
 std::string json_compact(const nlohmann::ordered_json& value);
 
 // YYYY-MM-DDTHH:MM:SS

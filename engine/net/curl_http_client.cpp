@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,6 +39,9 @@ struct Transfer {
     std::string body;
     std::size_t max_body_bytes = 0;
     bool body_too_large = false;
+    // Status of the response whose header lines are arriving, read off its status line.
+    int header_status = 0;
+    bool redirect_refused = false;
     HttpResponse response;
 };
 
@@ -44,6 +49,12 @@ struct Finished {
     std::uint64_t id = 0;
     HttpResponse response;
 };
+
+std::string trim_spaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
 bool starts_with_no_case(const std::string& text, const char* prefix) {
     std::size_t i = 0;
@@ -70,6 +81,60 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
+// The status code of a line such as "HTTP/1.1 307 Temporary Redirect"; 0 when there is none.
+int status_of(const std::string& status_line) {
+    const std::size_t space = status_line.find(' ');
+    if (space == std::string::npos || status_line.size() < space + 4) return 0;
+    int code = 0;
+    for (std::size_t i = space + 1; i < space + 4; ++i) {
+        const char c = status_line[i];
+        if (c < '0' || c > '9') return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+struct UrlOrigin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+// The origin of `url`, or of `relative` resolved against it when given; nullopt when either
+// does not parse.
+std::optional<UrlOrigin> origin_of(const std::string& url, const char* relative = nullptr) {
+    UrlHandle parsed(curl_url());
+    if (!parsed) return std::nullopt;
+    if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    if (relative != nullptr &&
+        curl_url_set(parsed.get(), CURLUPART_URL, relative, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
+    UrlOrigin origin;
+    const std::pair<CURLUPart, std::string*> parts[] = {
+        {CURLUPART_SCHEME, &origin.scheme}, {CURLUPART_HOST, &origin.host}, {CURLUPART_PORT, &origin.port}};
+    for (const auto& [part, out] : parts) {
+        char* value = nullptr;
+        if (curl_url_get(parsed.get(), part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK ||
+            value == nullptr)
+            return std::nullopt;
+        *out = value;
+        curl_free(value);
+        for (char& c : *out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return origin;
+}
+
+// A redirect is followed only within the origin it came from: a sign-in sent to the service
+// must not be sent again to another host, nor in the clear.
+bool redirect_allowed(CURL* easy, const std::string& location) {
+    char* current = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || current == nullptr) return false;
+    const auto from = origin_of(current);
+    const auto to = origin_of(current, location.c_str());
+    return from && to && from->scheme == to->scheme && from->host == to->host && from->port == to->port;
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
@@ -80,13 +145,26 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         // is not the caller's.
         transfer->response.headers.clear();
         transfer->response.body.clear();
+        transfer->header_status = status_of(line);
     } else if (!line.empty()) {
+        if (transfer->header_status >= 300 && transfer->header_status <= 399 &&
+            starts_with_no_case(line, "location:")) {
+            const std::string target = trim_spaces(line.substr(std::strlen("location:")));
+            if (!target.empty() && !redirect_allowed(transfer->easy.get(), target)) {
+                // Returning short ends the transfer before curl can follow.
+                transfer->redirect_refused = true;
+                return 0;
+            }
+        }
         transfer->response.headers.push_back(std::move(line));
     }
     return bytes;
 }
 
-HttpResult result_from_curl(CURLcode code, bool body_too_large) {
+HttpResult result_from_curl(CURLcode code, const Transfer& transfer) {
+    // A redirect out of the origin is refused like any request that cannot be made.
+    if (transfer.redirect_refused) return HttpResult::RequestFailed;
+    const bool body_too_large = transfer.body_too_large;
     switch (code) {
     case CURLE_OK:
         return HttpResult::Success;
@@ -199,7 +277,9 @@ std::unique_ptr<Transfer> make_transfer(const HttpRequest& request, const CurlHt
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Never from HTTPS down to plain HTTP, even should the origin check in on_header miss one.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                     starts_with_no_case(request.url, "https:") ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->header_list.get());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -314,7 +394,7 @@ struct CurlHttpClient::Worker {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         HttpResponse& response = transfer->response;
         response.status_code = static_cast<int>(status);
-        response.result = result_from_curl(code, transfer->body_too_large);
+        response.result = result_from_curl(code, *transfer);
         // Part of a body is no answer the caller could use.
         if (response.result != HttpResult::Success) response.body.clear();
         finish(*transfer);

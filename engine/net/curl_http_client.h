@@ -13,7 +13,8 @@ namespace engine {
 // The HTTP client on libcurl. Transfers run on one worker thread of its own; start() only
 // queues the request, so the main thread never waits on the network. Finished transfers wait
 // in a queue until deliver() hands them to their completions on the calling thread.
-// Certificates are always verified.
+// Certificates are always verified. Redirects are followed only within the origin (scheme, host
+// and port) of the request; any other ends the request as RequestFailed before it is followed.
 class CurlHttpClient : public HttpClient {
 public:
     struct Options {

@@ -20,7 +20,7 @@ namespace {
 // clang-format off
 EM_JS(int, kelbix_fetch_start, (void* client, double id, const char* url_c, const char* method_c,
                                 const char* headers_c, const char* body_c, int body_len,
-                                double timeout_ms, double max_bytes), {
+                                double timeout_ms, double max_bytes, int max_redirects), {
     const url = UTF8ToString(url_c);
     let parsed;
     try { parsed = new URL(url); } catch (e) { return 1; }
@@ -36,7 +36,8 @@ EM_JS(int, kelbix_fetch_start, (void* client, double id, const char* url_c, cons
         }
     } catch (e) { return 4; }
     const method = UTF8ToString(method_c);
-    const init = { method: method, headers: headers, redirect: 'follow', credentials: 'omit', cache: 'no-store' };
+    // Redirects are followed here, not by fetch, so that none leaves the request's origin.
+    const init = { method: method, headers: headers, redirect: 'manual', credentials: 'omit', cache: 'no-store' };
     if (method !== 'GET') init.body = HEAPU8.slice(body_c, body_c + body_len);
     const all = Module.kelbixFetches || (Module.kelbixFetches = new Map());
     if (!all.has(client)) all.set(client, new Map());
@@ -63,11 +64,38 @@ EM_JS(int, kelbix_fetch_start, (void* client, double id, const char* url_c, cons
     };
     (async () => {
         let response;
-        try {
-            response = await fetch(url, init);
-        } catch (e) {
-            finish(timedOut ? 13 : 2, 0, "", []);
-            return;
+        let target = parsed;
+        for (let hops = 0; ; ++hops) {
+            try {
+                response = await fetch(target.href, init);
+            } catch (e) {
+                finish(timedOut ? 13 : 2, 0, "", []);
+                return;
+            }
+            // A browser hides where a redirect leads, so it cannot be checked: none is followed.
+            if (response.type === 'opaqueredirect') {
+                finish(9, 0, "", []);
+                return;
+            }
+            const location = response.headers.get('location');
+            if (![301, 302, 303, 307, 308].includes(response.status) || location === null) break;
+            let next;
+            try { next = new URL(location, target); } catch (e) { next = null; }
+            const refused = !next || next.protocol !== parsed.protocol || next.host !== parsed.host;
+            if (response.body) response.body.cancel().catch(() => {});
+            if (refused || hops >= max_redirects) {
+                finish(refused ? 9 : 12, response.status, "", []);
+                return;
+            }
+            // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without a body.
+            const as_get = response.status === 303 ? init.method !== 'GET' && init.method !== 'HEAD'
+                                                   : response.status <= 302 && init.method === 'POST';
+            if (as_get) {
+                init.method = 'GET';
+                delete init.body;
+                headers.delete('content-type');
+            }
+            target = next;
         }
         const head = [];
         response.headers.forEach((value, name) => head.push(name + ': ' + value));
@@ -167,7 +195,7 @@ int FetchHttpClient::start(const HttpRequest& request, HttpCompletion done) {
     const int error = kelbix_fetch_start(this, static_cast<double>(id), request.url.c_str(), method_name(request.method),
                                          headers.c_str(), request.body.data(), static_cast<int>(request.body.size()),
                                          timeout_ms(options_.timeout_seconds),
-                                         static_cast<double>(options_.max_body_bytes));
+                                         static_cast<double>(options_.max_body_bytes), options_.max_redirects);
     if (error != 0) return error;
     ++next_id_;
     completions_.emplace(id, std::move(done));

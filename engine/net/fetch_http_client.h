@@ -15,12 +15,15 @@ namespace engine {
 // in the frame, like the curl client's. Same time-out, body limit and results as the curl client:
 // a time-out ends as Timeout, a body over the limit as BodySizeLimitExceeded with no body.
 // The browser cannot tell a refused connection from a failed name lookup or TLS handshake: all
-// of them end as CantConnect.
+// of them end as CantConnect. Redirects are followed only within the request's origin (scheme,
+// host and port); one that leaves it ends as RequestFailed before it is followed. A browser does
+// not show a script where a redirect leads, so there every redirect ends so.
 class FetchHttpClient : public HttpClient {
 public:
     struct Options {
         double timeout_seconds = DEFAULT_TIMEOUT_SECONDS;  // whole transfer; 0 or less means none
         std::size_t max_body_bytes = DEFAULT_MAX_BODY_BYTES;
+        int max_redirects = 5;
     };
 
     FetchHttpClient();

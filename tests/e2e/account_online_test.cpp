@@ -38,8 +38,9 @@ TEST_F(AccountOnline, RegisterSignOutSignInAndStartUpEitherWay) {
     first.sign_in("  ann@example.com ", "password123");
     ASSERT_TRUE(first.wait_idle());
     EXPECT_FALSE(first.game().qw_token.empty());
-    EXPECT_EQ(first.game().qw_last_status, "Connecting: packs")
+    EXPECT_EQ(first.game().qw_last_route, "/packs?app=kelbix")
         << "library, then catalog; no upload yet, the account's cloud copy may be another device's";
+    EXPECT_EQ(first.game().qw_last_status, "Connected to Quarrow (clean URL)") << "idle after the catalog";
     EXPECT_EQ(first.account_file()["cloud_save_checked"], false);
     first.game()._qw_upload_cloud_save();  // "Save Now"
     ASSERT_TRUE(first.wait_idle());

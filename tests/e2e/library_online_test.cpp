@@ -108,8 +108,9 @@ TEST_F(LibraryOnline, CheckoutPaidInTheBrowserUnlocksAtTheNextSync) {
     ASSERT_TRUE(device.wait_idle());
     EXPECT_EQ(device.os.opened_urls.size(), 1u) << "owned already: no checkout";
     EXPECT_TRUE(pack(device, "gold").unlocked && pack(device, "gold").active);
-    EXPECT_EQ(device.game().qw_last_status, "Connecting: packs")
+    EXPECT_EQ(device.game().qw_last_route, "/packs?app=kelbix")
         << "signed in here without a load: the purchase's write uploads nothing, so its sync runs to the catalog";
+    EXPECT_EQ(device.game().qw_last_status, "Connected to Quarrow (clean URL)") << "idle after the catalog";
 }
 
 TEST_F(LibraryOnline, AYoungPlayerSeesGrownUpPacksLockedAndCannotBuyThem) {

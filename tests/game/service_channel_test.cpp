@@ -397,5 +397,97 @@ TEST_F(Channel, StoredExcerptOfAnAnswer) {
     EXPECT_EQ(game.qw_last_response_excerpt, "");
 }
 
+std::string nested(std::size_t depth, const std::string& inner = "") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// Answers too deep to parse safely: every one would end the game on its stack once read.
+TEST_F(Channel, AnswersNestedTooDeeplyAreRefusedUnread) {
+    struct Case {
+        const char* tag;
+        int status_code;
+        std::string body;
+        bool refused;
+    };
+    const std::string deep = nested(300000);
+    const Case cases[] = {
+        {"library", 200, R"({"ok":true,"owned_packs":[{"slug":"deep","title":)" + deep + "}]}", true},
+        {"packs", 200, R"({"ok":true,"packs":[{"slug":"deep","title":)" + deep + "}]}", true},
+        {"login", 401, R"({"ok":false,"error":)" + deep + "}", true},
+        {"save_get", 200, R"({"ok":true,"save":{"money":)" + deep + "}}", true},
+        {"health", 200, R"({"ok":true,"x":)" + nested(64) + "}", true},
+        // Up to the bound, and brackets inside a text, are an ordinary answer.
+        {"health", 200, R"({"ok":true,"x":)" + nested(63) + "}", false},
+        {"health", 200, R"({"ok":true,"x":")" + std::string(300000, '[') + R"("})", false},
+    };
+    start();
+    sign_in_directly();
+    game.qw_download_queue = {"sky"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.body.substr(0, 40));
+        game.qw_download_queue = {"sky"};
+        game.qw_token = "tok-1";
+        game._qw_request("/route", HttpMethod::Get, ordered_json::object(), c.tag);
+        reply(c.status_code, c.body);
+        if (!c.refused) {
+            EXPECT_EQ(game.qw_last_status, "Connecting: download_pack");
+            EXPECT_EQ(game.last_message, "Quarrow connected.");
+        } else {
+            EXPECT_EQ(game.qw_last_status, "Connecting: download_pack") << "the next download goes out";
+            EXPECT_EQ(game.last_message, "Bad server response: nested too deeply.");
+            EXPECT_EQ(game.last_message_seconds, 2.0);
+            EXPECT_EQ(game.qw_token, "tok-1") << "nothing of the answer was acted on";
+            EXPECT_EQ(game._get_pack("deep"), nullptr);
+        }
+        EXPECT_EQ(game.qw_pending_request, "download_pack");
+        reply_failure(HttpResult::ConnectionError);
+    }
+    game._qw_request("/route", HttpMethod::Get, ordered_json::object(), "library");
+    reply(200, R"({"ok":true,"owned_packs":)" + nested(70) + "}");
+    EXPECT_EQ(game.qw_last_status, "Bad server response: HTTP 200 \u2014 nested deeper than 64 levels");
+    EXPECT_FALSE(game.qw_use_query_routes) << "a hostile answer is no sign of another route mode";
+}
+
+// Good answers that set no status of their own, and downloads that empty the queue, must not
+// leave the status saying a request is under way once none is.
+TEST_F(Channel, StatusNeverStaysConnectingOnceTheChannelIsIdle) {
+    start();
+    // A queue of downloads, unpacked in place: connecting while one runs, settled after the last.
+    platform.threads = false;
+    sign_in_directly();
+    game.qw_download_queue = {"sky", "forest"};
+    exchange("health", 200, R"({"ok":true})");
+    EXPECT_EQ(game.qw_last_status, "Connecting: download_pack");
+    reply(200, "not an archive");
+    EXPECT_EQ(game.qw_pending_pack_slug, "forest");
+    EXPECT_EQ(game.qw_last_status, "Connecting: download_pack");
+    reply(200, "not an archive");
+    EXPECT_EQ(game.qw_pending_request, "");
+    EXPECT_EQ(game.qw_last_status, "Connected to Quarrow (clean URL)");
+
+    game.qw_token.clear();
+    platform.threads = true;
+    struct Case {
+        const char* tag;
+        int status_code;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"packs", 200, R"({"ok":true,"packs":[]})"},
+        {"purchase_pack", 200, R"({"ok":true,"checkout_url":"https://quarrow.example/pay/1"})"},
+        {"purchase_pack", 200, R"({"ok":true,"status":"pending"})"},
+        {"save_get", 200, R"({"ok":true})"},
+        {"download_pack", 200, "not an archive"},  // still being unpacked on a worker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.body);
+        game.qw_use_query_routes = !game.qw_use_query_routes;
+        game._qw_request("/route", HttpMethod::Get, ordered_json::object(), c.tag, "sky");
+        reply(c.status_code, c.body);
+        EXPECT_EQ(game.qw_pending_request, "");
+        EXPECT_EQ(game.qw_last_status, "Connected to Quarrow (" + game._qw_route_mode_label() + ")");
+    }
+}
+
 }  // namespace
 }  // namespace kelbix::testing

@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <cctype>
 #include <new>
 #include <optional>
 #include <string>
@@ -41,6 +42,75 @@ HttpRequest at(const std::string& path, HttpMethod method = HttpMethod::Get, std
     r.method = method;
     r.body = std::move(body);
     return r;
+}
+
+std::string query_encoded(const std::string& text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.') {
+            out += ch;
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 0x0Fu];
+        }
+    }
+    return out;
+}
+
+int landings(FetchHttpClient& client) {
+    const auto r = fetch(client, at("/landings"));
+    return r ? std::stoi(text(*r)) : -1;
+}
+
+// A sign-in answered with a redirect: followed within the origin, refused before anything is
+// sent anywhere else.
+TEST(FetchHttpClient, RedirectsStayWithinTheOrigin) {
+    const std::string port = origin.substr(origin.rfind(':') + 1);
+    struct Case {
+        int code;
+        std::string to;
+        bool followed;
+        const char* method;  // of the request that lands
+    };
+    const Case cases[] = {
+        {307, "/landing", true, "POST"},
+        {308, "landing", true, "POST"},
+        {303, origin + "/landing", true, "GET"},
+        {302, "HTTP://127.0.0.1:" + port + "/landing", true, "GET"},
+        {307, "http://localhost:" + port + "/landing", false, ""},
+        {307, "https://127.0.0.1:" + port + "/landing", false, ""},
+        {301, "http://127.0.0.1/landing", false, ""},
+        {307, "//localhost:" + port + "/landing", false, ""},
+    };
+    FetchHttpClient client;
+    const int before = landings(client);
+    int followed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.to);
+        const auto r = fetch(client, at("/redirect?code=" + std::to_string(c.code) + "&to=" + query_encoded(c.to),
+                                        HttpMethod::Post, "{\"password\":\"secret\"}"));
+        ASSERT_TRUE(r);
+        if (!c.followed) {
+            EXPECT_EQ(r->result, HttpResult::RequestFailed);
+            EXPECT_TRUE(r->body.empty());
+            continue;
+        }
+        ++followed;
+        EXPECT_EQ(r->result, HttpResult::Success);
+        EXPECT_EQ(r->status_code, 200);
+        EXPECT_NE(text(*r).find(std::string("\"method\": \"") + c.method + "\""), std::string::npos) << text(*r);
+    }
+    EXPECT_EQ(landings(client), before + followed) << "a refused redirect was followed";
+}
+
+TEST(FetchHttpClient, RedirectLoopEndsAtTheLimit) {
+    FetchHttpClient client;
+    const auto r = fetch(client, at("/loop"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->result, HttpResult::RedirectLimitReached);
 }
 
 TEST(FetchHttpClient, SendsMethodHeadersAndBodyAndHandsBackTheAnswer) {

@@ -4,7 +4,10 @@
   /big?n= n bytes, with their length declared
   /stream?n= n bytes in chunks, no length declared
   /slow   answers after 3 seconds
-  /status?code=  an empty answer with that status"""
+  /status?code=  an empty answer with that status
+  /redirect?code=&to=  that redirect status with Location: to
+  /loop   a redirect to itself
+  /landing  what /echo says, and counts the request; /landings tells the count"""
 import http.server
 import json
 import sys
@@ -14,6 +17,7 @@ import urllib.parse
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    landings = 0
 
     def log_message(self, *args):
         pass
@@ -31,7 +35,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         query = dict(urllib.parse.parse_qsl(url.query))
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
-        if url.path == "/echo":
+        if url.path == "/landing":
+            Handler.landings += 1
+        if url.path in ("/echo", "/landing"):
             seen = {"method": self.command, "body": body.decode("utf-8", "replace"),
                     "headers": {k.lower(): v for k, v in self.headers.items()}}
             self.answer(200, json.dumps(seen).encode(), [("Content-Type", "application/json"), ("X-Reply", "yes")])
@@ -50,6 +56,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == "/slow":
             time.sleep(3)
             self.answer(200, b"late")
+        elif url.path == "/redirect":
+            self.answer(int(query.get("code", "302")), b"moved", [("Location", query.get("to", "/"))])
+        elif url.path == "/loop":
+            self.answer(302, b"", [("Location", "/loop")])
+        elif url.path == "/landings":
+            self.answer(200, str(Handler.landings).encode())
         elif url.path == "/status":
             self.answer(int(query.get("code", "200")), b"")
         else:

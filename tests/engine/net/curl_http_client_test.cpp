@@ -472,4 +472,75 @@ TEST(CurlHttpClientTest, HttpsTrustsOnlyAVerifiedCertificate) {
     }
 }
 
+// A sign-in sent over HTTPS and answered with a redirect: followed within the origin, refused
+// before anything is sent anywhere else.
+TEST(CurlHttpClientTest, RedirectsStayWithinTheOrigin) {
+    TestCertificate certificate;
+    ASSERT_TRUE(certificate.ready());
+    std::atomic<int> elsewhere{0};
+    const auto count_elsewhere = [&elsewhere](const httplib::Request&, httplib::Response& response) {
+        ++elsewhere;
+        response.set_content("leaked", "text/plain");
+    };
+    httplib::Server plain;
+    plain.Post("/login", count_elsewhere);
+    plain.Get("/login", count_elsewhere);
+    httplib::SSLServer other(certificate.cert_file().c_str(), certificate.key_file().c_str());
+    other.Post("/login", count_elsewhere);
+    other.Get("/login", count_elsewhere);
+    httplib::SSLServer service(certificate.cert_file().c_str(), certificate.key_file().c_str());
+    ASSERT_TRUE(service.is_valid() && other.is_valid());
+    service.Post("/login", [](const httplib::Request& request, httplib::Response& response) {
+        response.status = 307;
+        response.set_header("Location", request.get_param_value("to"));
+    });
+    service.Post("/final", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("signed in: " + request.body, "text/plain");
+    });
+    ServerThread plain_thread(plain);
+    ServerThread other_thread(other);
+    ServerThread service_thread(service);
+    ASSERT_GT(plain_thread.port(), 0);
+    ASSERT_GT(other_thread.port(), 0);
+    ASSERT_GT(service_thread.port(), 0);
+    const std::string port = std::to_string(service_thread.port());
+
+    struct Case {
+        std::string to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/final", true},
+        {"final", true},
+        {"https://127.0.0.1:" + port + "/final", true},
+        {"HTTPS://127.0.0.1:" + port + "/final", true},
+        {"http://127.0.0.1:" + std::to_string(plain_thread.port()) + "/login", false},
+        {"http://127.0.0.1:" + port + "/final", false},
+        {"https://127.0.0.1:" + std::to_string(other_thread.port()) + "/login", false},
+        {"//127.0.0.1:" + std::to_string(other_thread.port()) + "/login", false},
+        {"https://localhost:" + port + "/final", false},
+        {"https://127.0.0.1/final", false},
+    };
+    CurlHttpClient::Options options;
+    options.ca_file = certificate.cert_file();
+    CurlHttpClient client(options);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        HttpRequest request;
+        request.url = "https://127.0.0.1:" + port + "/login?to=" + httplib::detail::encode_query_param(c.to);
+        request.method = HttpMethod::Post;
+        request.body = R"({"email":"a@b.c","password":"secret"})";
+        const HttpResponse response = run(client, request);
+        if (c.followed) {
+            EXPECT_EQ(response.result, HttpResult::Success);
+            EXPECT_EQ(response.status_code, 200);
+            EXPECT_EQ(body_text(response), "signed in: " + request.body);
+        } else {
+            EXPECT_EQ(response.result, HttpResult::RequestFailed);
+            EXPECT_TRUE(response.body.empty());
+        }
+    }
+    EXPECT_EQ(elsewhere.load(), 0) << "a refused redirect reached another server";
+}
+
 }  // namespace
