@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -602,77 +603,100 @@ TEST_F(Library, LoadedPackListsDecideTheRescan) {
 
 // --- Start-up ---
 
-// A sign-in on a device must not overwrite the account's cloud copy, maybe another device's
-// progress, with this device's: automatic uploads wait for a load or "Save Now".
-TEST_F(ServiceTest, AfterALoginWritesUploadOnlyOnceTheCloudSaveWasLoadedOrSavedOnPurpose) {
-    game._init_palette();  // loading a save starts a level
+bool is_upload(const engine::HttpRequest& r) { return r.method == HttpMethod::Post && r.url.ends_with("/save"); }
+
+// Only the player's own changes send the cloud save; writes that follow start-up, level starts
+// and service answers keep a newer cloud copy from another device.
+TEST_F(Library, OnlyThePlayersOwnChangesUpload) {
+    make("content/image_packs/ocean/o.png");
+    make("server_packs/ready/r.png");
+    game.saved_unlocked_pack_ids = {"ready"};
+    game._scan_background_images();
+    game.current_level = 5;
+    game.current_level_image_path = "content/image_packs/default/d.png";
     struct Case {
         const char* name;
-        const char* signed_in_by;  // the tag whose answer gave the token
-        const char* then;          // "", "save_now", "load_none", "load_save"
-        bool write_uploads;
+        std::function<void()> act;
+        bool uploads;
     };
     const Case cases[] = {
-        {"login", "login", "", false},
-        {"registration", "register", "", true},
-        {"login, then Save Now", "login", "save_now", true},
-        {"login, then a load finding no save", "login", "load_none", true},
-        {"login, then a load", "login", "load_save", true},
+        {"a level start", [&] { game._start_level(6); }, false},
+        {"Next and Redo", [&] { game._on_level_up(); game._on_restart(); }, false},
+        {"a library answer that unlocks", [&] { occupy("library"); answer_library(R"([{"slug":"ready","owned":true}])"); }, false},
+        {"a catalog answer", [&] { occupy("packs"); reply(200, R"({"ok":true,"packs":[{"slug":"ocean","owned":true}]})"); }, false},
+        {"a pack installed", [&] { game._qw_install_pack_zip("fresh", zip({{"f.png", "F"}})); finish_unpack(); }, false},
+        {"a cloud save loaded", [&] { game._qw_download_cloud_save(); reply(200, R"({"ok":true,"save":{"current_level":4}})"); }, false},
+        {"a cleared level", [&] { game._complete_level(); }, true},
+        {"a pack toggled", [&] { game._on_toggle_pack_pressed("ocean"); }, true},
+        {"an image saved to the gallery", [&] { game._on_save_current_image_pressed(); }, true},
+        {"gallery slots bought", [&] { game._on_buy_gallery_slots(2); }, true},
+        {"a purchase answered", [&] { occupy("purchase_pack"); reply(200, R"({"ok":true,"status":"paid","pack":{"slug":"ocean"}})"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.qw_token.clear();
-        game.qw_cloud_upload_ready = true;
-        start();
-        game.qw_answered_request = c.signed_in_by;
-        game._qw_handle_login_response(nlohmann::ordered_json::parse(R"({"ok":true,"token":"T","user":{"email":"a@b.c"}})"));
-        reply(200, R"({"ok":true,"owned_packs":[]})");  // library
-        reply(200, R"({"ok":true,"packs":[]})");        // catalog
-        if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
-        EXPECT_EQ(account_file()["cloud_save_checked"], std::string(c.signed_in_by) == "register");
-        const std::string then = c.then;
-        if (then == "save_now") {
-            game._qw_upload_cloud_save();
-            reply(200, R"({"ok":true})");
-        } else if (then == "load_none") {
-            game._qw_download_cloud_save();
-            reply(200, R"({"ok":true,"save":null})");
-        } else if (then == "load_save") {
-            game._qw_download_cloud_save();
-            reply(200, R"({"ok":true,"save":{"current_level":4,"money":9}})");
-            if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
-            EXPECT_EQ(game.current_level, 4);
-        }
-        ASSERT_TRUE(game.qw_pending_request.empty());
+        drain();
         const std::size_t before = http.sent.size();
-        game._save_progress();
-        EXPECT_EQ(http.sent.size() > before, c.write_uploads);
-        if (http.sent.size() > before) {
-            EXPECT_EQ(http.last().url, std::string(API) + "/save");
-        }
-        if (!game.qw_pending_request.empty()) reply(200, R"({"ok":true})");
-        EXPECT_EQ(account_file()["cloud_save_checked"], c.write_uploads) << "kept across restarts";
+        c.act();
+        bool uploaded = false;
+        for (std::size_t i = before; i < http.sent.size(); ++i) uploaded = uploaded || is_upload(http.sent[i].request);
+        EXPECT_EQ(uploaded, c.uploads);
     }
 }
 
-TEST_F(ServiceTest, AnAccountFileWithoutTheCheckMarkKeepsUploading) {
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
-    start();
-    EXPECT_TRUE(game.qw_cloud_upload_ready);
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c","cloud_save_checked":false})");
-    start();
-    EXPECT_FALSE(game.qw_cloud_upload_ready);
-}
+// A newer cloud save from another device (level 42) outlives every start and sign-in on this
+// device until the player changes something here.
+TEST_F(ServiceTest, ACloudSaveFromAnotherDeviceSurvivesStartsAndSignIns) {
+    std::vector<std::string> uploads;
+    const auto note_uploads = [&](std::size_t from) {
+        for (std::size_t i = from; i < http.sent.size(); ++i)
+            if (is_upload(http.sent[i].request)) uploads.push_back(http.sent[i].request.body);
+    };
+    // Answers the library with an owned pack to download, its archive and the catalog.
+    const auto answer_everything = [&](Main& run) {
+        for (int i = 0; i < 10 && !run.qw_pending_request.empty(); ++i) {
+            const std::string url = http.last().url;
+            if (url.ends_with("/me/library"))
+                reply(200, R"({"ok":true,"owned_packs":[{"slug":"store_pack","owned":true}]})");
+            else if (url.find("/download/pack") != std::string::npos)
+                reply(200, "not an archive");
+            else if (url.find("/packs") != std::string::npos)
+                reply(200, R"({"ok":true,"packs":[{"slug":"store_pack","owned":true}]})");
+            else
+                reply(200, R"({"ok":true})");
+            if (run.qw_unpack_job.valid()) {
+                run.qw_unpack_job.wait();
+                run._qw_poll_pack_unpack();
+            }
+        }
+    };
 
-TEST_F(ServiceTest, StartUpSignedInUploadsAndRefusesTheLibrarySync) {
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
+    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c","cloud_save_checked":true})");
     game._on_startup();
-    ASSERT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(http.last().url, std::string(API) + "/save");
     end_frame();
-    EXPECT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(game.last_message, "Server request already running: save_post");
-    EXPECT_EQ(game.last_message_seconds, 1.4);
+    EXPECT_EQ(http.sent.at(0).request.url, std::string(API) + "/me/library") << "the start-up's sync goes out";
+    answer_everything(game);
+    note_uploads(0);
+
+    // A restart, then a sign-in on a new account file.
+    Main again(platform);
+    again._on_startup();
+    deferred.run();
+    std::size_t from = http.sent.size();
+    answer_everything(again);
+    note_uploads(from);
+    again._qw_logout();
+    reply(200, R"({"ok":true})");
+    again.qw_answered_request = "login";
+    again._qw_handle_login_response(nlohmann::ordered_json::parse(R"({"ok":true,"token":"U","user":{"email":"a@b.c"}})"));
+    from = http.sent.size();
+    answer_everything(again);
+    note_uploads(from);
+    EXPECT_EQ(uploads, std::vector<std::string>{});
+
+    from = http.sent.size();
+    again._complete_level();
+    note_uploads(from);
+    EXPECT_EQ(uploads.size(), 1u) << "the player's own cleared level goes up";
 }
 
 }  // namespace
