@@ -49,7 +49,7 @@ TEST_F(Account, FileIsTabIndentedJsonForTheOwnerAlone) {
     game._save_qw_account();
     EXPECT_EQ(files.read_text(path(Main::QW_ACCOUNT_PATH)).value_or(""),
               "{\n\t\"token\": \"tok\",\n\t\"email\": \"ann@example.com\",\n\t\"display_name\": \"Ann\",\n"
-              "\t\"use_query_routes\": true,\n\t\"cloud_save_checked\": true,\n\t\"saved_at\": \"2024-01-02T03:04:05\"\n}");
+              "\t\"use_query_routes\": true,\n\t\"saved_at\": \"2024-01-02T03:04:05\"\n}");
     EXPECT_EQ(file_mode(Main::QW_ACCOUNT_PATH), 0600u);
 
     Main next_run(platform);
@@ -278,7 +278,7 @@ TEST_F(Account, SignOut) {
     EXPECT_EQ(game.last_message, "Logged out.");
     EXPECT_EQ(game.last_message_seconds, 1.4);
     EXPECT_EQ(game.qw_device_id, "kelbix-1700000000-4242");
-    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{"sky"});
+    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{}) << "the packs belong to the account signed out";
     ordered_json file = account_file();
     EXPECT_EQ(file["token"], "");
     EXPECT_EQ(file["use_query_routes"], true);

@@ -191,13 +191,13 @@ TEST_F(Library, TheFirstHandlerStepThatSendsTakesTheChannel) {
          "packs", false},
         {"library with a pack to download", "library", R"({"ok":true,"owned_packs":[{"slug":"fresh","owned":true}]})",
          "download_pack", true},
-        {"library whose packs have images", "library", R"({"ok":true,"owned_packs":[{"slug":"ready","owned":true}]})",
-         "save_post", true},
+        {"library whose packs have images: its write sends nothing", "library",
+         R"({"ok":true,"owned_packs":[{"slug":"ready","owned":true}]})", "packs", false},
         {"purchase of a pack without images", "purchase_pack",
          R"({"ok":true,"status":"paid","pack":{"slug":"bought"}})", "download_pack", true},
         {"purchase of a pack with images", "purchase_pack",
          R"({"ok":true,"status":"already_owned","pack":{"slug":"ready"}})", "save_post", true},
-        {"catalog", "packs", R"({"ok":true,"packs":[]})", "save_post", false},
+        {"catalog", "packs", R"({"ok":true,"packs":[]})", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +213,7 @@ TEST_F(Library, TheFirstHandlerStepThatSendsTakesTheChannel) {
     }
 }
 
-TEST_F(Library, DownloadsAndUploadsAlternate) {
+TEST_F(Library, DownloadsFollowOneAnother) {
     occupy("library");
     answer_library(R"([{"slug":"one","owned":true},{"slug":"two","owned":true}])");
     ASSERT_EQ(last_url(), std::string(API) + "/download/pack?slug=one");
@@ -223,12 +223,10 @@ TEST_F(Library, DownloadsAndUploadsAlternate) {
     EXPECT_EQ(game.last_message, "Pack download failed: HTTP 403");
     ASSERT_EQ(last_url(), std::string(API) + "/download/pack?slug=two") << "a failed download lets the next one go";
 
-    reply_bytes(zip({{"b.png", "B"}}));
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's progress write uploads first";
     game._qw_queue_pack_download("one");
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "a queued download waits for the upload";
-    reply(200, OK);
-    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=one");
+    EXPECT_EQ(game.qw_download_queue, Paths{"one"}) << "a queued download waits for the one running";
+    reply_bytes(zip({{"b.png", "B"}}));
+    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=one") << "the install's write sends nothing";
 }
 
 TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
@@ -287,9 +285,7 @@ TEST_F(Library, UnpackRunsBesideTheFramesAndHoldsTheQueue) {
     EXPECT_EQ(pack("one")->image_paths, Paths{user_file("server_packs/one/o.png")});
     EXPECT_TRUE(wrote_progress());
     EXPECT_EQ(game.last_message, "Downloaded pack: One");
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's upload, then the next download";
-    EXPECT_EQ(game.qw_download_queue, Paths{"two"});
-    reply(200, OK);
+    EXPECT_EQ(game.qw_download_queue, Paths{}) << "the next download goes once the files are in place";
     EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=two");
 }
 
@@ -328,8 +324,7 @@ TEST_F(Library, LibraryUnlocksOwnedPacksAndSkipsTheRest) {
     EXPECT_EQ(game.qw_last_status, "Library synced");
 
     reply_bytes(zip({{"s.png", "S"}}));
-    EXPECT_EQ(game.qw_pending_pack_slug, "") << "the install's upload comes first";
-    reply(200, OK);
+    EXPECT_EQ(game.qw_pending_pack_slug, "store_pack") << "the install's write sends nothing";
     reply_bytes(zip({{"p.png", "P"}}));
     EXPECT_TRUE(pack("store_pack")->active) << "active once installed";
     EXPECT_EQ(game.saved_active_pack_ids, (Paths{"default", "ocean", "starter-space", "store_pack"}));
@@ -452,7 +447,7 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
     EXPECT_EQ(game.saved_active_pack_ids, Paths{"zipped"});
     EXPECT_EQ(game.last_message, "Downloaded pack: Zipped");
     EXPECT_EQ(game.last_message_seconds, 2.0);
-    EXPECT_EQ(game.qw_pending_request, "save_post");
+    EXPECT_EQ(game.qw_pending_request, "") << "an install is no change of the player's to upload";
 }
 
 TEST_F(Library, RefusedArchivesWriteNothing) {
@@ -477,7 +472,7 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
         game._qw_install_pack_zip("bad", c.bytes);
         finish_unpack();
         EXPECT_EQ(game.last_message, c.message);
-        EXPECT_TRUE(fs::is_empty(user_file("server_packs/bad")));
+        EXPECT_FALSE(fs::exists(user_file("server_packs/bad")));
         EXPECT_FALSE(pack("bad"));
         EXPECT_TRUE(game.saved_unlocked_pack_ids.empty());
     }
@@ -545,23 +540,21 @@ TEST_F(Library, SavePayloadHoldsElevenMembersInOrder) {
 TEST_F(Library, LoadingASaveReplacesProgressInItsOrder) {
     struct Case {
         const char* save;
-        int uploaded_level;  // in the upload of the first write
-        int level;           // started and written again
+        int level;  // started and written
     };
     const Case cases[] = {
-        {R"({"level":7})", 7, 7},
-        {R"({"money":5})", 3, 3},
-        {R"({"current_level":250,"level":9})", 250, 200},
-        {R"({"current_level":4.9})", 4, 4},
+        {R"({"level":7})", 7},
+        {R"({"money":5})", 3},
+        {R"({"current_level":250,"level":9})", 200},
+        {R"({"current_level":4.9})", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save);
         game.current_level = 3;
         game._qw_download_cloud_save();
+        const std::size_t sent = http.sent.size();
         reply(200, std::string(R"({"ok":true,"save":)") + c.save + "}");
-        ASSERT_GE(http.sent.size(), 1u);
-        const ordered_json upload = sent_body(http.sent.size() - 1);
-        EXPECT_EQ(upload["save"]["current_level"], c.uploaded_level);
+        EXPECT_EQ(http.sent.size(), sent) << "the cloud holds this save already: nothing goes back up";
         EXPECT_EQ(game.current_level, c.level);
         EXPECT_EQ(stored_level(), c.level);
         EXPECT_EQ(game.last_message, "Cloud save loaded.");
@@ -589,16 +582,74 @@ TEST_F(Library, LoadedPackListsDecideTheRescan) {
     ASSERT_TRUE(pack("owned")->unlocked);
 
     game._qw_download_cloud_save();
-    reply(200, R"({"ok":true,"save":{"unlocked_pack_ids":"owned","active_pack_ids":[" Starter_Sun","starter-sun",""],
-        "discovered_image_paths":["d/1.png",2],"completed_level_ids":[1,"2",{}],"gallery_slots":"6"}})");
+    reply(200, R"({"ok":true,"save":{"unlocked_pack_ids":[],"active_pack_ids":[" Starter_Sun","starter-sun",""],
+        "discovered_image_paths":["d/1.png"],"completed_level_ids":[1,"2"],"gallery_slots":"6"}})");
     EXPECT_EQ(game.saved_unlocked_pack_ids, Paths{});
     EXPECT_EQ(game.saved_active_pack_ids, Paths{"starter-sun"});
     EXPECT_FALSE(pack("owned")->unlocked) << "downloaded packs are locked until a library sync";
     EXPECT_TRUE(pack("default")->unlocked && pack("starter-sun")->unlocked);
     EXPECT_TRUE(pack("starter-sun")->active);
-    EXPECT_EQ(game.discovered_image_paths, (Paths{"d/1.png", "2"}));
-    EXPECT_EQ(game.completed_level_ids, (std::vector<LevelEntry>{LevelEntry{1}, LevelEntry{std::string("2")}}));
+    EXPECT_EQ(game.discovered_image_paths, Paths{"d/1.png"});
+    EXPECT_TRUE(game._is_level_completed(1) && game._is_level_completed(2));
+    EXPECT_EQ(game.completed_level_ids.size(), 2u);
     EXPECT_EQ(game.gallery_slots, 6);
+}
+
+// A member of the wrong type keeps this device's value and a number out of range is clamped;
+// either way nothing goes back up.
+TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
+    make("server_packs/owned/o.png");
+    struct Case {
+        const char* save;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {R"({"completed_level_ids":"oops"})", [&] { EXPECT_EQ(game.completed_level_ids.size(), 4u); }},
+        {R"({"completed_level_ids":[5,{}]})", [&] { EXPECT_EQ(game.completed_level_ids.size(), 4u); }},
+        {R"({"unlocked_pack_ids":null,"active_pack_ids":null})",
+         [&] {
+             EXPECT_EQ(game.saved_unlocked_pack_ids, Paths{"owned"});
+             EXPECT_TRUE(pack("owned")->unlocked && pack("owned")->active);
+         }},
+        {R"({"unlocked_pack_ids":["owned",null]})", [&] { EXPECT_TRUE(pack("owned")->unlocked); }},
+        {R"({"discovered_image_paths":3,"saved_gallery_paths":[1,2]})",
+         [&] {
+             EXPECT_EQ(game.discovered_image_paths, (Paths{"d/1.png", "d/2.png"}));
+             EXPECT_EQ(game.saved_gallery_paths, Paths{"d/1.png"});
+         }},
+        {R"({"current_level":-5,"gallery_slots":-1,"debt_balance":-30})",
+         [&] {
+             EXPECT_EQ(game.current_level, 1);
+             EXPECT_EQ(game.gallery_slots, 3);
+             EXPECT_EQ(game.debt_balance, 0);
+         }},
+        {R"({"current_level":"high","level":true,"money":{},"gallery_slots":[9]})",
+         [&] {
+             EXPECT_EQ(game.current_level, 12);
+             EXPECT_EQ(game.money, 50);
+             EXPECT_EQ(game.gallery_slots, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        game.current_level = 12;
+        game.money = 50;
+        game.debt_balance = 8;
+        game.saved_unlocked_pack_ids = {"owned"};
+        game.saved_active_pack_ids = {"owned"};
+        game.discovered_image_paths = {"d/1.png", "d/2.png"};
+        game.saved_gallery_paths = {"d/1.png"};
+        game.completed_level_ids = {LevelEntry{1}, LevelEntry{2}, LevelEntry{3}, LevelEntry{4}};
+        game.gallery_slots = 5;
+        game._scan_background_images();
+        game._qw_download_cloud_save();
+        const std::size_t sent = http.sent.size();
+        reply(200, std::string(R"({"ok":true,"save":)") + c.save + "}");
+        c.check();
+        EXPECT_EQ(http.sent.size(), sent);
+        EXPECT_EQ(stored_level(), game.current_level);
+    }
+    EXPECT_EQ(game.last_message, "Cloud save loaded; its damaged parts were kept from this device.");
 }
 
 // --- Start-up ---
@@ -613,7 +664,6 @@ TEST_F(Library, OnlyThePlayersOwnChangesUpload) {
     game.saved_unlocked_pack_ids = {"ready"};
     game._scan_background_images();
     game.current_level = 5;
-    game.current_level_image_path = "content/image_packs/default/d.png";
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -628,7 +678,12 @@ TEST_F(Library, OnlyThePlayersOwnChangesUpload) {
         {"a cloud save loaded", [&] { game._qw_download_cloud_save(); reply(200, R"({"ok":true,"save":{"current_level":4}})"); }, false},
         {"a cleared level", [&] { game._complete_level(); }, true},
         {"a pack toggled", [&] { game._on_toggle_pack_pressed("ocean"); }, true},
-        {"an image saved to the gallery", [&] { game._on_save_current_image_pressed(); }, true},
+        {"an image saved to the gallery",
+         [&] {
+             game.current_level_image_path = "content/image_packs/default/d.png";
+             game._on_save_current_image_pressed();
+         },
+         true},
         {"gallery slots bought", [&] { game._on_buy_gallery_slots(2); }, true},
         {"a purchase answered", [&] { occupy("purchase_pack"); reply(200, R"({"ok":true,"status":"paid","pack":{"slug":"ocean"}})"); }, true},
     };
@@ -639,7 +694,7 @@ TEST_F(Library, OnlyThePlayersOwnChangesUpload) {
         c.act();
         bool uploaded = false;
         for (std::size_t i = before; i < http.sent.size(); ++i) uploaded = uploaded || is_upload(http.sent[i].request);
-        EXPECT_EQ(uploaded, c.uploads);
+        EXPECT_EQ(uploaded, c.uploads) << game.last_message;
     }
 }
 
