@@ -74,7 +74,23 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
         {"not json", "keep", "kept@x", true},
         {"[1,2]", "keep", "kept@x", true},
         {R"({"token":"t")", "keep", "kept@x", true},
+        // An earlier build's upload mark is read past.
+        {R"({"token":"t","email":"e","cloud_save_checked":false})", "t", "e", false},
     };
+    // Valid, but nested deeper than anything from outside is taken.
+    const std::string deep = R"({"token":"t","x":)" + std::string(64, '[') + std::string(64, ']') + "}";
+    const std::string deep_enough = R"({"token":"t","x":)" + std::string(63, '[') + std::string(63, ']') + "}";
+    const Case nested[] = {{deep.c_str(), "keep", "kept@x", true}, {deep_enough.c_str(), "t", "", false}};
+    for (const Case& c : nested) {
+        write_file(Main::QW_ACCOUNT_PATH, c.text);
+        Main m(platform);
+        m.qw_token = "keep";
+        m.qw_email = "kept@x";
+        m.qw_use_query_routes = true;
+        m._load_qw_account();
+        EXPECT_EQ(m.qw_token, c.token) << c.text;
+        EXPECT_EQ(m.qw_email, c.email) << c.text;
+    }
     for (const Case& c : cases) {
         write_file(Main::QW_ACCOUNT_PATH, c.text);
         Main m(platform);
@@ -252,6 +268,15 @@ TEST_F(Account, SignInAnswer) {
             EXPECT_EQ(http.sent.size(), before);
         }
     }
+}
+
+// With no token held there is nothing to sign out of: the refusal says what went wrong.
+TEST_F(Account, ARefusedSignInNamesTheFailure) {
+    login("ann@example.com", "wrong");
+    reply(401, R"({"ok":false,"error":"Invalid email or password"})");
+    EXPECT_EQ(game.qw_last_status, "HTTP 401: Invalid email or password");
+    EXPECT_EQ(game.last_message, "HTTP 401: Invalid email or password");
+    EXPECT_EQ(game.qw_token, "");
 }
 
 TEST_F(Account, SignOut) {

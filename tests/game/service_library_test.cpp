@@ -251,6 +251,28 @@ TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
     EXPECT_EQ(game.qw_download_queue, Paths{"a"});
 }
 
+TEST_F(Library, DownloadsQueuedForOneAccountNeverGoWithTheNext) {
+    for (const char* how : {"token expired", "logout"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "logout")
+            game._qw_logout();
+        else
+            occupy("save_post");
+        game._qw_queue_pack_download("two");
+        ASSERT_EQ(game.qw_download_queue, Paths{"two"}) << "waits for the request in flight";
+        if (std::string(how) == "logout")
+            reply(200, OK);
+        else
+            reply(401, R"({"ok":false,"error":"Token expired"})");
+        EXPECT_EQ(game.qw_token, "");
+        const std::size_t from = http.sent.size();
+        game._qw_handle_login_response(ordered_json::parse(R"({"ok":true,"token":"U","user":{"email":"b@c.d"}})"));
+        drain();
+        for (std::size_t i = from; i < http.sent.size(); ++i)
+            EXPECT_EQ(http.sent[i].request.url.find("/download/pack"), std::string::npos) << http.sent[i].request.url;
+    }
+}
+
 // The archive is written and unpacked off the main thread; frames go on meanwhile, the queue
 // waits, and the install's main-thread steps follow in their written order once it is done.
 TEST_F(Library, UnpackRunsBesideTheFramesAndHoldsTheQueue) {
@@ -367,6 +389,44 @@ TEST_F(Library, CatalogAddsStorePacksAndUnlocksOnlyOwnedAllowedOnes) {
     occupy("packs");
     reply(200, R"({"ok":true,"packs":"none"})");
     EXPECT_TRUE(wrote_progress()) << "saved after any catalog";
+}
+
+// Each listed pack is looked up in the registry: a list beyond any real store is refused whole.
+TEST_F(Library, OverlongPackListsAreRefusedWhole) {
+    const auto items = [](int count) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += (i ? "," : "") + std::string(R"({"slug":"p)") + std::to_string(i) + R"(","owned":true})";
+        return list + "]";
+    };
+    struct Case {
+        const char* tag;
+        const char* member;
+        int count;
+        const char* message;  // empty: taken
+    };
+    const Case cases[] = {
+        {"library", "owned_packs", 1001, "Library too large: 1001 packs."},
+        {"packs", "packs", 1001, "Catalog too large: 1001 packs."},
+        {"packs", "packs", 1000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        drain();
+        game._scan_background_images();
+        wrote_progress();
+        game.last_message.clear();
+        occupy(c.tag);
+        reply(200, std::string(R"({"ok":true,")") + c.member + "\":" + items(c.count) + "}");
+        if (*c.message) {
+            EXPECT_EQ(game.last_message, c.message);
+            EXPECT_EQ(game.image_packs.size(), 1u);
+            EXPECT_FALSE(wrote_progress());
+            EXPECT_EQ(game.qw_pending_request, "");
+        } else {
+            EXPECT_EQ(game.image_packs.size(), 1001u);
+        }
+    }
 }
 
 // --- Store ---
