@@ -6,6 +6,7 @@
 #include "engine/ui/text_input.h"
 #include "game/service_text.h"
 #include "game/state_json.h"
+#include "tests/game/killed_writer.h"
 #include "tests/game/service_fixture.h"
 
 namespace kelbix::testing {
@@ -107,6 +108,23 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
     fresh.qw_token = "keep";
     fresh._load_qw_account();
     EXPECT_EQ(fresh.qw_token, "keep") << "a missing file changes nothing";
+}
+
+// The writer program rewrites the account file without end; a kill at any moment leaves the old
+// file or the new one, whole and owner-only.
+TEST_F(Account, KilledWriterNeverLeavesABrokenAccountFile) {
+    unsigned state = 4321u;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        state = state * 1103515245u + 12345u;
+        ASSERT_TRUE(run_writer_and_kill({KELBIX_SERVICE_WRITER, "account", dir}, (state >> 8) % 4000u));
+        Main fresh(platform);
+        fresh._load_qw_account();
+        ASSERT_EQ(fresh.qw_token.rfind("token-", 0), 0u) << files.read_text(path(Main::QW_ACCOUNT_PATH)).value_or("");
+        EXPECT_EQ(fresh.qw_email, "ann@example.com");
+        EXPECT_EQ(fresh.qw_display_name, std::string(2000, 'a')) << "the member before the last";
+        EXPECT_EQ(file_mode(Main::QW_ACCOUNT_PATH), 0600u);
+    }
 }
 
 TEST_F(Account, DeviceIdIsMadeOnceAndKept) {

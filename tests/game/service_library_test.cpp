@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/progress_file.h"
+#include "tests/game/killed_writer.h"
 #include "tests/game/service_fixture.h"
 
 namespace kelbix::testing {
@@ -508,6 +509,45 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
     EXPECT_EQ(game.last_message, "Downloaded pack: Zipped");
     EXPECT_EQ(game.last_message_seconds, 2.0);
     EXPECT_EQ(game.qw_pending_request, "") << "an install is no change of the player's to upload";
+}
+
+// The writer program installs two versions of one pack in turn without end; a kill at any moment
+// leaves, for a fresh start, the whole of one version or no pack, never a part that counts as
+// installed (a pack with images is not downloaded again).
+TEST_F(Library, KilledInstallNeverLeavesAHalfPack) {
+    Entries first;
+    Entries second;
+    for (int i = 0; i < 24; ++i) first.emplace_back("old_" + std::to_string(i) + ".png", std::string(8192, 'A'));
+    for (int i = 0; i < 32; ++i) second.emplace_back("sub/new_" + std::to_string(i) + ".png", std::string(8192, 'B'));
+    const std::string archive_a = user_file("a.zip");
+    const std::string archive_b = user_file("b.zip");
+    make_zip(archive_a, first);
+    make_zip(archive_b, second);
+    const std::string packs = user_file("server_packs/sky/");
+    const auto version_of = [&](const Paths& images) -> char {
+        if (images.size() == first.size() && images.front().rfind(packs + "old_", 0) == 0) return 'A';
+        if (images.size() == second.size() && images.front().rfind(packs + "sub/new_", 0) == 0) return 'B';
+        return '?';
+    };
+    unsigned state = 777u;
+    int whole = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        state = state * 1103515245u + 12345u;
+        ASSERT_TRUE(run_writer_and_kill({KELBIX_SERVICE_WRITER, "pack", dir, archive_a, archive_b},
+                                        (state >> 8) % 20000u));
+        Main fresh(platform);
+        fresh._load_progress();
+        fresh._scan_background_images();
+        const ImagePack* sky = fresh._get_pack("sky");
+        if (!sky) continue;
+        ++whole;
+        const char version = version_of(sky->image_paths);
+        ASSERT_NE(version, '?') << sky->image_paths.size() << " images";
+        for (const auto& image : sky->image_paths)
+            ASSERT_EQ(files.read_text(image).value_or(""), std::string(8192, version)) << image;
+    }
+    EXPECT_GT(whole, 0);
 }
 
 TEST_F(Library, RefusedArchivesWriteNothing) {
