@@ -49,6 +49,47 @@ void BM_SaveProgress(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMicrosecond);
 
+// A loaded cloud save listing range(0) pack ids in both pack lists: applied, written twice, the
+// registry rescanned and the level started. The 40,000 ids are about 350 KB of JSON.
+void BM_ApplyCloudSave(benchmark::State& state) {
+    Game g;
+    if (g.dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    g.main->_init_palette();
+    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
+    for (int i = 0; i < state.range(0); ++i) ids.push_back("store_pack_" + std::to_string(i));
+    const nlohmann::ordered_json answer = {
+        {"ok", true}, {"save", {{"current_level", 12}, {"unlocked_pack_ids", ids}, {"active_pack_ids", ids}}}};
+    for (auto _ : state) g.main->_qw_apply_cloud_save(answer);
+    state.counters["json_bytes"] = static_cast<double>(answer.dump().size());
+}
+BENCHMARK(BM_ApplyCloudSave)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A library answer owning range(0) packs, none downloaded yet: at the largest list taken, and a
+// list of 16,000 that is refused whole.
+void BM_ApplyLibrary(benchmark::State& state) {
+    Game g;
+    if (g.dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    nlohmann::ordered_json owned = nlohmann::ordered_json::array();
+    for (int i = 0; i < state.range(0); ++i)
+        owned.push_back({{"slug", "store_pack_" + std::to_string(i)}, {"owned", true}});
+    const nlohmann::ordered_json answer = {{"ok", true}, {"owned_packs", owned}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.main->_scan_background_images();
+        g.main->qw_download_queue.clear();
+        state.ResumeTiming();
+        g.main->_qw_apply_library(answer);
+    }
+    state.counters["registry_packs"] = static_cast<double>(g.main->image_packs.size());
+}
+BENCHMARK(BM_ApplyLibrary)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 // The text alone, without the disk.
 void BM_SerializeProgress(benchmark::State& state) {
     kelbix::ProgressFile doc;

@@ -175,6 +175,8 @@ void Main::_scan_background_images() {
             const std::string folder = engine::join_path(downloaded, entry.name);
             _add_image_pack(id, _title_from_pack_id(id), "Owned", folder,
                             contains(saved_unlocked_pack_ids, id), _collect_image_paths(folder));
+            // Unlocked through the saved list, a downloaded pack is still one the player owns.
+            if (ImagePack* pack = _get_pack(id); pack && !_is_bundled_free_pack(id)) pack->price_label = "Owned";
         }
     }
 

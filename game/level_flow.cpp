@@ -58,7 +58,8 @@ void Main::_start_level(int level_num, bool force_restart) {
             format_text("Level %d ready. Tap exposed screws matching the top boxes.", current_level),
             1.8);
     }
-    _save_progress();
+    // Starting a level is no progress: the cloud copy, maybe newer from another device, stays.
+    _save_progress(CloudUpload::Skip);
 }
 
 bool Main::_is_level_completed(int level_num) const {

@@ -379,9 +379,14 @@ public:
     // Set from the user folder by the first load or write.
     std::string save_path;
 
+    // Whether a write may send the cloud save. Only the player's own changes do (a cleared level,
+    // a purchase, a gallery or pack change): writes that follow start-up, level starts or service
+    // answers would put this device's older progress over a newer cloud copy from another device.
+    enum class CloudUpload { AfterChange, Skip };
+
     void _load_progress();
-    void _save_progress();
-    void _save_progress_level(int level);
+    void _save_progress(CloudUpload upload = CloudUpload::AfterChange);
+    void _save_progress_level(int level, CloudUpload upload = CloudUpload::AfterChange);
     // A list as it stands; anything else gives an empty list.
     static ProgressFile::List _variant_to_array(const ProgressFile::Value& value);
     // The same rule for service answers: an array as it stands, anything else an empty array.
@@ -416,7 +421,7 @@ public:
 
 private:
     // Follows every progress write, whether it succeeded or not.
-    void _after_progress_write();
+    void _after_progress_write(CloudUpload upload);
 
 public:
 
@@ -454,10 +459,6 @@ public:
     std::string qw_email;
     std::string qw_display_name;
     std::string qw_device_id;
-    // False from a sign-in on this device until the account's cloud save was loaded, found empty,
-    // or replaced on purpose with "Save Now": until then the automatic upload after a progress
-    // write would overwrite another device's progress with this one's. Kept in the account file.
-    bool qw_cloud_upload_ready = true;
     // Watched by completions and scheduled calls, so none reaches a controller that is gone.
     std::shared_ptr<const void> qw_alive = std::make_shared<int>(0);
 
@@ -513,7 +514,6 @@ public:
     void _qw_download_cloud_save();
     void _qw_apply_cloud_save(const nlohmann::ordered_json& answer);
     void _qw_upload_cloud_save();
-    void _qw_mark_cloud_save_checked();
     void _qw_purchase_pack(const std::string& pack_id);
 
 private:

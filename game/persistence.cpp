@@ -171,9 +171,9 @@ void Main::_load_progress() {
     gallery_slots = whole_number_or(doc, "gallery", "gallery_slots", 3);
 }
 
-void Main::_save_progress() { _save_progress_level(current_level); }
+void Main::_save_progress(CloudUpload upload) { _save_progress_level(current_level, upload); }
 
-void Main::_save_progress_level(int level_value) {
+void Main::_save_progress_level(int level_value, CloudUpload upload) {
     if (save_path.empty()) save_path = engine::join_path(platform_.user_dir, SAVE_FILE_NAME);
     List cleared;
     cleared.reserve(completed_level_ids.size());
@@ -200,15 +200,14 @@ void Main::_save_progress_level(int level_value) {
         files->make_folders(platform_.user_dir);
         files->write_atomic(save_path, doc.serialize());
     }
-    _after_progress_write();
+    _after_progress_write(upload);
 }
 
-void Main::_after_progress_write() {
+void Main::_after_progress_write(CloudUpload upload) {
     // Signed in and idle only: a write made while a request runs uploads nothing, and nothing
-    // is retried; the next write or "Save Now" catches up. After a sign-in the account's cloud
-    // copy may be another device's progress: nothing goes up until it was loaded or overwritten
-    // on purpose.
-    if (!qw_token.empty() && qw_pending_request.empty() && qw_cloud_upload_ready) _qw_upload_cloud_save();
+    // is retried; the next change or "Save Now" catches up.
+    if (upload == CloudUpload::AfterChange && !qw_token.empty() && qw_pending_request.empty())
+        _qw_upload_cloud_save();
 }
 
 }  // namespace kelbix

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/io/file_system.h"
+#include "engine/io/json_nesting.h"
 #include "engine/os/os_services.h"
 #include "engine/ui/text_input.h"
 #include "engine/ui/utf8.h"
@@ -46,13 +47,14 @@ void Main::_load_qw_account() {
     if (!_player_files()) return;
     const auto text = _player_files()->read_text(_qw_user_path(QW_ACCOUNT_PATH));
     if (!text) return;
+    // Too deep to handle counts as not an object: the game starts signed out.
+    if (!engine::json_nesting_within(*text)) return;
     const ordered_json doc = ordered_json::parse(*text, nullptr, false);
     if (!doc.is_object()) return;
     qw_token = json_member_text(doc, "token", "");
     qw_email = json_member_text(doc, "email", "");
     qw_display_name = json_member_text(doc, "display_name", "");
     qw_use_query_routes = json_member_flag(doc, "use_query_routes", false);
-    qw_cloud_upload_ready = json_member_flag(doc, "cloud_save_checked", true);
 }
 
 void Main::_save_qw_account() {
@@ -62,17 +64,21 @@ void Main::_save_qw_account() {
     doc["email"] = qw_email;
     doc["display_name"] = qw_display_name;
     doc["use_query_routes"] = qw_use_query_routes;
-    doc["cloud_save_checked"] = qw_cloud_upload_ready;
     doc["saved_at"] = iso_local_timestamp(platform_.os ? platform_.os->local_date_time() : engine::LocalDateTime{});
     const std::string text = doc.dump(1, '\t', false, ordered_json::error_handler_t::replace);
     _player_files()->write_atomic(_qw_user_path(QW_ACCOUNT_PATH), text, ACCOUNT_FILE_MODE);
 }
 
 void Main::_clear_qw_account() {
+    // Without a token there was nothing to sign out of (a refused sign-in): the status keeps
+    // saying what went wrong.
+    if (!qw_token.empty()) qw_last_status = "Logged out; local mode";
     qw_token.clear();
     qw_email.clear();
     qw_display_name.clear();
-    qw_last_status = "Logged out; local mode";
+    // Queued downloads belong to the account that owns the packs; the next one's token would be
+    // refused for them.
+    qw_download_queue.clear();
     _save_qw_account();
 }
 
@@ -132,8 +138,6 @@ void Main::_qw_handle_login_response(const ordered_json& answer) {
     const ordered_json user = user_it != answer.end() && user_it->is_object() ? *user_it : ordered_json::object();
     qw_email = json_member_text(user, "email", qw_email);
     qw_display_name = json_member_text(user, "display_name", json_member_text(user, "username", qw_email));
-    // A new account has no cloud save to protect; an existing one may hold another device's.
-    qw_cloud_upload_ready = qw_answered_request == "register";
     _save_qw_account();
     qw_last_status = "Logged in as " + (qw_display_name.empty() ? qw_email : qw_display_name);
     _show_message(qw_last_status, 2.0);
@@ -143,6 +147,7 @@ void Main::_qw_handle_login_response(const ordered_json& answer) {
 void Main::_qw_logout() {
     if (qw_token.empty()) {
         _clear_qw_account();
+        qw_last_status = "Logged out; local mode";
         _show_account_menu();
         return;
     }

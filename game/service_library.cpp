@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/app/deferred_calls.h"
@@ -31,6 +32,14 @@ constexpr const char* PACK_ARCHIVE_DIR = "downloads";
 // An archive beyond these is refused whole: a pack is a few hundred pictures, never gigabytes.
 constexpr zip_int64_t MAX_ARCHIVE_ENTRIES = 4096;
 constexpr zip_uint64_t MAX_ARCHIVE_BYTES = zip_uint64_t{512} * 1024 * 1024;
+
+// Packs in one library or catalog answer. Each pack is looked up in the registry, so a list far
+// beyond any real store would cost seconds of the frame; such an answer is refused whole.
+constexpr std::size_t MAX_LISTED_PACKS = 1000;
+
+// The gallery never has fewer places than a new player's, nor more than the unlimited ones.
+constexpr int MIN_GALLERY_SLOTS = 3;
+constexpr int MAX_GALLERY_SLOTS = 9999;
 
 // A slug names a folder and a file: nothing that could climb out of server_packs/ or downloads/.
 bool usable_slug(const std::string& slug) {
@@ -85,28 +94,72 @@ std::optional<int> whole_number(const ordered_json* value) {
     return std::nullopt;
 }
 
-// Texts of a list; a number stands as its text, anything else is no pack id or image path.
-std::vector<std::string> texts_of(const ordered_json& list) {
+// Cleaned, without empty ids and repeats, in one pass: a save may list tens of thousands.
+std::vector<std::string> normalized_pack_ids(const std::vector<std::string>& source) {
     std::vector<std::string> out;
-    for (const auto& element : list) {
-        if (element.is_string())
-            out.push_back(element.get<std::string>());
-        else if (element.is_number())
-            out.push_back(json_compact(element));
+    std::unordered_set<std::string> seen;
+    for (const auto& value : source) {
+        std::string id = Main::_clean_pack_id(value);
+        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
     }
     return out;
 }
 
-std::vector<LevelEntry> levels_of(const ordered_json& list) {
-    std::vector<LevelEntry> out;
-    for (const auto& element : list) {
-        if (const auto n = element.is_number() ? whole_number(&element) : std::nullopt)
-            out.emplace_back(*n);
-        else if (element.is_string())
-            out.emplace_back(element.get<std::string>());
+// Reads the members of a loaded save. A member that is absent leaves its field alone; so does one
+// of the wrong type, which is also noted, since taking it would wipe the player's progress.
+class SaveReader {
+public:
+    explicit SaveReader(const ordered_json& save) : save_(save) {}
+
+    bool damaged() const { return damaged_; }
+
+    // A whole number (or a text holding one), clamped to [low, high].
+    std::optional<int> number(const char* key, int low, int high) {
+        const ordered_json* value = member(save_, key);
+        if (!value) return std::nullopt;
+        const auto n = whole_number(value);
+        if (!n) return refuse();
+        return std::clamp(*n, low, high);
     }
-    return out;
-}
+
+    // A list of texts: pack ids or image paths.
+    std::optional<std::vector<std::string>> texts(const char* key) {
+        const ordered_json* value = member(save_, key);
+        if (!value) return std::nullopt;
+        if (!value->is_array()) return refuse();
+        std::vector<std::string> out;
+        out.reserve(value->size());
+        for (const auto& element : *value) {
+            if (!element.is_string()) return refuse();
+            out.push_back(element.get<std::string>());
+        }
+        return out;
+    }
+
+    // A list of level numbers; a level's decimal text counts as its number.
+    std::optional<std::vector<LevelEntry>> levels(const char* key) {
+        const ordered_json* value = member(save_, key);
+        if (!value) return std::nullopt;
+        if (!value->is_array()) return refuse();
+        std::vector<LevelEntry> out;
+        out.reserve(value->size());
+        for (const auto& element : *value) {
+            const auto n = element.is_number_integer() || element.is_string() ? whole_number(&element) : std::nullopt;
+            if (!n) return refuse();
+            out.emplace_back(*n);
+        }
+        return out;
+    }
+
+private:
+    std::nullopt_t refuse() {
+        damaged_ = true;
+        return std::nullopt;
+    }
+
+    const ordered_json& save_;
+    bool damaged_ = false;
+};
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -178,12 +231,15 @@ std::optional<std::vector<EntryPlan>> plan_extraction(zip_t* archive) {
     return plan;
 }
 
-// Writes the archive, then every safe entry below the pack's folder. Runs on a worker and
-// touches nothing but files; gives the player's notice when it failed, "" when the pack is in place.
+// Writes the archive, then every safe entry into a hidden folder beside the pack's, which then
+// takes the pack's place in one rename: a run that is killed half way leaves the old pack or
+// the new one, never a part that the registry would take for the whole pack. Runs on a worker
+// and touches nothing but files; gives the player's notice when it failed, "" when the pack is
+// in place.
 std::string unpack_pack_archive(const engine::FileSystem& files, const std::string& archive_dir,
-                                const std::string& pack_folder, const std::string& archive_path,
-                                const std::vector<std::uint8_t>& bytes) {
-    if (!files.make_folders(archive_dir) || !files.make_folders(pack_folder) ||
+                                const std::string& packs_dir, const std::string& slug,
+                                const std::string& archive_path, const std::vector<std::uint8_t>& bytes) {
+    if (!files.make_folders(archive_dir) || !files.make_folders(packs_dir) ||
         !files.write_atomic(archive_path, bytes.data(), bytes.size()))
         return "Could not save pack zip.";
 
@@ -191,14 +247,33 @@ std::string unpack_pack_archive(const engine::FileSystem& files, const std::stri
     const ZipArchive archive(zip_open(archive_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error));
     const auto plan = archive ? plan_extraction(archive.get()) : std::nullopt;
     if (!plan) return "Could not open downloaded pack.";
+
+    // The registry skips names that begin with a dot, so neither of these is ever a pack.
+    const std::string pack_folder = engine::join_path(packs_dir, slug);
+    const std::string staging = engine::join_path(packs_dir, "." + slug + ".partial");
+    const std::string replaced = engine::join_path(packs_dir, "." + slug + ".old");
+    files.remove(staging);
+    files.remove(replaced);
+    if (!files.make_folders(staging)) return "Could not save pack zip.";
     std::vector<std::uint8_t> data;
     for (const EntryPlan& entry : *plan) {
-        const std::string target = engine::join_path(pack_folder, entry.name);
+        const std::string target = engine::join_path(staging, entry.name);
         const std::string parent = target.substr(0, target.rfind('/'));
         // An entry that cannot be read again or written is skipped without a message.
         if (!read_entry(archive.get(), entry.index, entry.size, &data) || !files.make_folders(parent)) continue;
         files.write_atomic(target, data.data(), data.size());
     }
+    const bool had_pack = files.exists(pack_folder);
+    if (had_pack && !files.rename(pack_folder, replaced)) {
+        files.remove(staging);
+        return "Could not save pack zip.";
+    }
+    if (!files.rename(staging, pack_folder)) {
+        if (had_pack) files.rename(replaced, pack_folder);
+        files.remove(staging);
+        return "Could not save pack zip.";
+    }
+    files.remove(replaced);
     return std::string();
 }
 
@@ -215,8 +290,14 @@ void Main::_qw_sync_library() {
 }
 
 void Main::_qw_apply_library(const ordered_json& answer) {
+    const ordered_json owned_packs = list_member(answer, "owned_packs");
+    if (owned_packs.size() > MAX_LISTED_PACKS) {
+        qw_last_status = format_text("Library too large: %d packs", static_cast<int>(owned_packs.size()));
+        _show_message(qw_last_status + ".", 2.0);
+        return;
+    }
     bool changed = false;
-    for (const auto& item : list_member(answer, "owned_packs")) {
+    for (const auto& item : owned_packs) {
         if (!item.is_object() || !json_member_flag(item, "owned", false) ||
             !json_member_flag(item, "age_allowed", true))
             continue;
@@ -239,7 +320,8 @@ void Main::_qw_apply_library(const ordered_json& answer) {
     if (changed) {
         _refresh_active_background_image_paths();
         _apply_level_background(current_level);
-        _save_progress();
+        // What the service reports is no change of the player's: the cloud copy stays as it is.
+        _save_progress(CloudUpload::Skip);
     }
     qw_last_status = "Library synced";
     _show_message("Quarrow library synced.", 1.5);
@@ -252,7 +334,13 @@ void Main::_qw_fetch_packs_catalog() {
 }
 
 void Main::_qw_apply_pack_catalog(const ordered_json& answer) {
-    for (const auto& item : list_member(answer, "packs")) {
+    const ordered_json packs = list_member(answer, "packs");
+    if (packs.size() > MAX_LISTED_PACKS) {
+        qw_last_status = format_text("Catalog too large: %d packs", static_cast<int>(packs.size()));
+        _show_message(qw_last_status + ".", 2.0);
+        return;
+    }
+    for (const auto& item : packs) {
         if (!item.is_object()) continue;
         const std::string slug = _clean_pack_id(json_member_text(item, "slug", ""));
         if (!usable_slug(slug)) continue;
@@ -275,7 +363,7 @@ void Main::_qw_apply_pack_catalog(const ordered_json& answer) {
         }
     }
     _refresh_active_background_image_paths();
-    _save_progress();
+    _save_progress(CloudUpload::Skip);
 }
 
 // --- Store ---
@@ -371,9 +459,10 @@ void Main::_qw_install_pack_zip(const std::string& slug, const std::vector<std::
     // the task stays cheap to copy.
     const std::string archive_dir = _qw_user_path(PACK_ARCHIVE_DIR);
     const auto archive_bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
-    const auto unpack = [files, archive_dir, pack_folder = _qw_downloaded_pack_folder(slug),
+    const auto unpack = [files, archive_dir, slug,
+                         packs_dir = engine::join_path(platform_.user_dir, QW_DOWNLOADED_PACK_DIR),
                          archive_path = engine::join_path(archive_dir, slug + ".zip"), archive_bytes] {
-        return unpack_pack_archive(*files, archive_dir, pack_folder, archive_path, *archive_bytes);
+        return unpack_pack_archive(*files, archive_dir, packs_dir, slug, archive_path, *archive_bytes);
     };
     if (platform_.deferred && platform_.threads) {
         try {
@@ -416,7 +505,7 @@ void Main::_qw_finish_pack_install(const std::string& slug, const std::string& f
     append_unique(saved_active_pack_ids, slug);
     _scan_background_images();
     _apply_level_background(current_level);
-    _save_progress();
+    _save_progress(CloudUpload::Skip);
     _show_message("Downloaded pack: " + _title_from_pack_id(slug), 2.0);
 }
 
@@ -455,7 +544,6 @@ ordered_json Main::_qw_build_save_payload() const {
 void Main::_qw_upload_cloud_save() {
     // Silent when it cannot go now; nothing waits for later.
     if (qw_token.empty() || !qw_pending_request.empty()) return;
-    _qw_mark_cloud_save_checked();
     ordered_json body = ordered_json::object();
     body["app_slug"] = QW_APP_SLUG;
     body["save"] = _qw_build_save_payload();
@@ -471,41 +559,37 @@ void Main::_qw_download_cloud_save() {
                 "save_get");
 }
 
-void Main::_qw_mark_cloud_save_checked() {
-    if (qw_cloud_upload_ready) return;
-    qw_cloud_upload_ready = true;
-    _save_qw_account();
-}
-
 void Main::_qw_apply_cloud_save(const ordered_json& answer) {
-    _qw_mark_cloud_save_checked();
     const ordered_json* found = member(answer, "save");
     if (!found || !found->is_object()) {
         _show_message("No cloud save yet.", 1.6);
         return;
     }
-    const ordered_json save = *found;
-    if (const auto level = whole_number(member(save, "current_level")))
+    SaveReader save(*found);
+    if (const auto level = save.number("current_level", 1, max_level))
         current_level = *level;
-    else if (const auto old_level = whole_number(member(save, "level")))
+    else if (const auto old_level = save.number("level", 1, max_level))
         current_level = *old_level;
-    if (const auto n = whole_number(member(save, "money"))) money = *n;
-    if (const auto n = whole_number(member(save, "debt_balance"))) debt_balance = *n;
-    if (member(save, "unlocked_pack_ids")) saved_unlocked_pack_ids = texts_of(list_member(save, "unlocked_pack_ids"));
-    if (member(save, "active_pack_ids")) saved_active_pack_ids = texts_of(list_member(save, "active_pack_ids"));
-    _normalize_saved_pack_ids();
-    if (member(save, "discovered_image_paths"))
-        discovered_image_paths = texts_of(list_member(save, "discovered_image_paths"));
-    if (member(save, "saved_gallery_paths")) saved_gallery_paths = texts_of(list_member(save, "saved_gallery_paths"));
-    if (member(save, "completed_level_ids")) completed_level_ids = levels_of(list_member(save, "completed_level_ids"));
-    if (const auto n = whole_number(member(save, "gallery_slots"))) gallery_slots = *n;
+    if (const auto n = save.number("money", INT_MIN, INT_MAX)) money = *n;
+    if (const auto n = save.number("debt_balance", 0, INT_MAX)) debt_balance = *n;
+    if (auto ids = save.texts("unlocked_pack_ids")) saved_unlocked_pack_ids = std::move(*ids);
+    if (auto ids = save.texts("active_pack_ids")) saved_active_pack_ids = std::move(*ids);
+    saved_unlocked_pack_ids = normalized_pack_ids(saved_unlocked_pack_ids);
+    saved_active_pack_ids = normalized_pack_ids(saved_active_pack_ids);
+    if (auto paths = save.texts("discovered_image_paths")) discovered_image_paths = std::move(*paths);
+    if (auto paths = save.texts("saved_gallery_paths")) saved_gallery_paths = std::move(*paths);
+    if (auto levels = save.levels("completed_level_ids")) completed_level_ids = std::move(*levels);
+    if (const auto n = save.number("gallery_slots", MIN_GALLERY_SLOTS, MAX_GALLERY_SLOTS)) gallery_slots = *n;
 
-    // This write still holds the registry's pack ids from before the load, and sends the
-    // upload; the level start below writes the loaded ones.
-    _save_progress();
+    // Neither write sends the save back: the cloud holds it already, and the first write still
+    // has the registry's pack ids from before the load.
+    _save_progress(CloudUpload::Skip);
     _scan_background_images();
     _start_level(current_level);
-    _show_message("Cloud save loaded.", 1.6);
+    if (save.damaged())
+        _show_message("Cloud save loaded; its damaged parts were kept from this device.", 2.4);
+    else
+        _show_message("Cloud save loaded.", 1.6);
 }
 
 }  // namespace kelbix

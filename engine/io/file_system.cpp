@@ -70,6 +70,18 @@ bool FileSystem::remove(const std::string& path) const {
     return removed;
 }
 
+bool FileSystem::rename(const std::string& from, const std::string& to) const {
+    if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) return false;
+    const fs::path parent = fs::path(to).parent_path();
+    const int dir_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    changed();
+    return true;
+}
+
 bool FileSystem::write_atomic(const std::string& path, const void* data, std::size_t size,
                               unsigned mode) const {
     // The temporary name is unique per process, so two writers never share one.

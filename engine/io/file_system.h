@@ -33,6 +33,9 @@ public:
     std::vector<Entry> list_folder(const std::string& path) const;
     bool make_folders(const std::string& path) const;
     bool remove(const std::string& path) const;
+    // Moves a file or a folder in one step, within one file system: a reader sees it at the old
+    // path or at the new one. Fails when `to` is a folder that is not empty.
+    bool rename(const std::string& from, const std::string& to) const;
 
     // Writes a temporary file beside the target, flushes it to disk and renames it over the
     // target, so a reader sees either the old file or the new one, never a part. `mode` is the

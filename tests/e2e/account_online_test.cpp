@@ -35,25 +35,29 @@ TEST_F(AccountOnline, RegisterSignOutSignInAndStartUpEitherWay) {
     EXPECT_EQ(first.game().last_message, "Logged out.");
     EXPECT_EQ(first.account_file()["token"], "");
 
+    first.sign_in("ann@example.com", "wrong password");
+    ASSERT_TRUE(first.wait_idle());
+    EXPECT_EQ(first.game().qw_last_http_code, 401);
+    EXPECT_EQ(first.game().last_message.rfind("HTTP 401: ", 0), 0u) << "what went wrong, not a sign-out";
+    EXPECT_EQ(first.game().qw_last_status, first.game().last_message);
+
     first.sign_in("  ann@example.com ", "password123");
     ASSERT_TRUE(first.wait_idle());
     EXPECT_FALSE(first.game().qw_token.empty());
     EXPECT_EQ(first.game().qw_last_route, "/packs?app=kelbix")
-        << "library, then catalog; no upload yet, the account's cloud copy may be another device's";
+        << "library, then catalog; no upload, the account's cloud copy may be another device's";
     EXPECT_EQ(first.game().qw_last_status, "Connected to Quarrow (clean URL)") << "idle after the catalog";
-    EXPECT_EQ(first.account_file()["cloud_save_checked"], false);
     first.game()._qw_upload_cloud_save();  // "Save Now"
     ASSERT_TRUE(first.wait_idle());
     EXPECT_EQ(first.game().qw_last_status, "Cloud save updated");
-    EXPECT_EQ(first.account_file()["cloud_save_checked"], true);
     quit(first);
 
     Device& again = launch("player");
     again.host->run_frame(0.0);
-    EXPECT_EQ(again.game().last_message, "Server request already running: save_post")
-        << "the level start's upload goes out before the scheduled library sync";
+    EXPECT_EQ(again.game().qw_pending_request, "library") << "the level start sends nothing; the sync goes out";
     ASSERT_TRUE(again.wait_idle());
-    EXPECT_EQ(again.game().qw_last_status, "Cloud save updated");
+    EXPECT_EQ(again.game().qw_last_route, "/packs?app=kelbix") << "library, then catalog, and no upload";
+    EXPECT_EQ(again.game().qw_last_status, "Connected to Quarrow (clean URL)");
     EXPECT_FALSE(again.game().qw_token.empty());
 }
 

@@ -108,9 +108,8 @@ TEST_F(LibraryOnline, CheckoutPaidInTheBrowserUnlocksAtTheNextSync) {
     ASSERT_TRUE(device.wait_idle());
     EXPECT_EQ(device.os.opened_urls.size(), 1u) << "owned already: no checkout";
     EXPECT_TRUE(pack(device, "gold").unlocked && pack(device, "gold").active);
-    EXPECT_EQ(device.game().qw_last_route, "/packs?app=kelbix")
-        << "signed in here without a load: the purchase's write uploads nothing, so its sync runs to the catalog";
-    EXPECT_EQ(device.game().qw_last_status, "Connected to Quarrow (clean URL)") << "idle after the catalog";
+    EXPECT_EQ(device.game().qw_last_status, "Cloud save updated")
+        << "a purchase is the player's own change: its write uploads, and its sync is refused";
 }
 
 TEST_F(LibraryOnline, AYoungPlayerSeesGrownUpPacksLockedAndCannotBuyThem) {
@@ -130,42 +129,51 @@ TEST_F(LibraryOnline, CloudSaveTravelsBetweenTwoDevices) {
     const std::string token = register_elsewhere("cy@example.com", "1990-01-01");
     own(token, "sky");
     Device& phone = signed_in("phone", "cy@example.com");
-    phone.game()._qw_upload_cloud_save();  // "Save Now": from here on every write uploads
-    ASSERT_TRUE(phone.wait_idle());
     phone.game().money = 321;
     phone.game().gallery_slots = 7;
     phone.game().completed_level_ids = {LevelEntry{1}, LevelEntry{2}};
     phone.game()._start_level(3);
     ASSERT_TRUE(phone.wait_idle());
+    EXPECT_TRUE(cloud_copy(token).is_null()) << "a level start is no progress to send";
+    phone.game()._complete_level();
+    ASSERT_TRUE(phone.wait_idle());
     EXPECT_EQ(cloud_copy(token)["current_level"], 3);
+    const int money = phone.game().money;
+    EXPECT_EQ(cloud_copy(token)["money"], money);
 
-    // Signing in on a second device, with its downloads and writes, leaves the cloud copy alone.
+    // Signing in on a second device, with its downloads and writes, leaves the cloud copy alone,
+    // and so does its next start.
     Device& desktop = signed_in("desktop", "cy@example.com");
     EXPECT_EQ(cloud_copy(token)["current_level"], 3);
-    EXPECT_EQ(cloud_copy(token)["money"], 321);
+    quit(desktop);
+    Device& desktop_again = launch("desktop");
+    ASSERT_TRUE(desktop_again.wait_idle());
+    EXPECT_EQ(cloud_copy(token)["money"], money);
 
-    desktop.game()._qw_download_cloud_save();
-    ASSERT_TRUE(desktop.wait_idle());
-    EXPECT_EQ(desktop.game().current_level, 3);
-    EXPECT_EQ(desktop.game().money, 321);
-    EXPECT_EQ(desktop.game().gallery_slots, 7);
-    EXPECT_EQ(desktop.game().completed_level_ids, (std::vector<LevelEntry>{LevelEntry{1}, LevelEntry{2}}));
-    EXPECT_TRUE(pack(desktop, "sky").unlocked && pack(desktop, "sky").active);
+    desktop_again.game()._qw_download_cloud_save();
+    ASSERT_TRUE(desktop_again.wait_idle());
+    EXPECT_EQ(desktop_again.game().current_level, 3);
+    EXPECT_EQ(desktop_again.game().money, money);
+    EXPECT_EQ(desktop_again.game().gallery_slots, 7);
+    EXPECT_EQ(desktop_again.game().completed_level_ids,
+              (std::vector<LevelEntry>{LevelEntry{1}, LevelEntry{2}, LevelEntry{3}}));
+    EXPECT_TRUE(pack(desktop_again, "sky").unlocked && pack(desktop_again, "sky").active);
 
     // A save written by another build: past the last level, and a pack list that is no list.
     const ordered_json odd = {{"app_slug", "kelbix"},
                               {"save", {{"current_level", 250}, {"unlocked_pack_ids", "sky"}, {"money", 5}}}};
     ASSERT_EQ(call("POST", api("/save"), odd, token)->status, 200);
-    desktop.game()._qw_download_cloud_save();
-    ASSERT_TRUE(desktop.wait_idle());
-    EXPECT_EQ(desktop.game().current_level, 200);
+    desktop_again.game()._qw_download_cloud_save();
+    ASSERT_TRUE(desktop_again.wait_idle());
+    EXPECT_EQ(desktop_again.game().current_level, 200);
+    EXPECT_EQ(desktop_again.game().money, 5);
     const auto progress = ProgressFile::parse(
-        desktop.host->platform().files->read_text(desktop.user_file(Main::SAVE_FILE_NAME)).value_or(""));
+        desktop_again.host->platform().files->read_text(desktop_again.user_file(Main::SAVE_FILE_NAME)).value_or(""));
     ASSERT_TRUE(progress);
     EXPECT_EQ(std::get<std::int64_t>(*progress->get("progress", "level")), 200);
-    EXPECT_EQ(cloud_copy(token)["current_level"], 250) << "uploaded before the level start clamps it";
-    EXPECT_FALSE(pack(desktop, "sky").unlocked) << "only free packs stay unlocked until the next sync";
-    EXPECT_TRUE(pack(desktop, "default").unlocked);
+    EXPECT_EQ(cloud_copy(token)["current_level"], 250) << "a loaded save is not sent back";
+    EXPECT_TRUE(pack(desktop_again, "sky").unlocked) << "a pack list that is no list keeps this device's";
+    EXPECT_EQ(desktop_again.game().last_message, "Cloud save loaded; its damaged parts were kept from this device.");
 }
 
 }  // namespace

@@ -203,10 +203,10 @@ TEST_F(ImageContentTest, FoldersOfOneIdMergeAtTheFirstPlace) {
     EXPECT_EQ(fallback.title, "Default");
     EXPECT_EQ(fallback.price_label, "Free");
 
-    // A downloaded pack the player owns is labelled free, and a merge never locks a pack.
+    // A downloaded pack the player owns stays labelled owned, and a merge never locks a pack.
     game.saved_unlocked_pack_ids = {"ocean"};
     game._scan_background_images();
-    EXPECT_EQ(pack("ocean").price_label, "Free");
+    EXPECT_EQ(pack("ocean").price_label, "Owned");
     EXPECT_TRUE(pack("ocean").unlocked);
     EXPECT_TRUE(pack("ocean").active);
     game._add_image_pack("ocean", "", "$0.99", "", false, {packaged("ocean/a.png")});

@@ -6,6 +6,7 @@
 #include "engine/ui/text_input.h"
 #include "game/service_text.h"
 #include "game/state_json.h"
+#include "tests/game/killed_writer.h"
 #include "tests/game/service_fixture.h"
 
 namespace kelbix::testing {
@@ -49,7 +50,7 @@ TEST_F(Account, FileIsTabIndentedJsonForTheOwnerAlone) {
     game._save_qw_account();
     EXPECT_EQ(files.read_text(path(Main::QW_ACCOUNT_PATH)).value_or(""),
               "{\n\t\"token\": \"tok\",\n\t\"email\": \"ann@example.com\",\n\t\"display_name\": \"Ann\",\n"
-              "\t\"use_query_routes\": true,\n\t\"cloud_save_checked\": true,\n\t\"saved_at\": \"2024-01-02T03:04:05\"\n}");
+              "\t\"use_query_routes\": true,\n\t\"saved_at\": \"2024-01-02T03:04:05\"\n}");
     EXPECT_EQ(file_mode(Main::QW_ACCOUNT_PATH), 0600u);
 
     Main next_run(platform);
@@ -74,7 +75,23 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
         {"not json", "keep", "kept@x", true},
         {"[1,2]", "keep", "kept@x", true},
         {R"({"token":"t")", "keep", "kept@x", true},
+        // An earlier build's upload mark is read past.
+        {R"({"token":"t","email":"e","cloud_save_checked":false})", "t", "e", false},
     };
+    // Valid, but nested deeper than anything from outside is taken.
+    const std::string deep = R"({"token":"t","x":)" + std::string(64, '[') + std::string(64, ']') + "}";
+    const std::string deep_enough = R"({"token":"t","x":)" + std::string(63, '[') + std::string(63, ']') + "}";
+    const Case nested[] = {{deep.c_str(), "keep", "kept@x", true}, {deep_enough.c_str(), "t", "", false}};
+    for (const Case& c : nested) {
+        write_file(Main::QW_ACCOUNT_PATH, c.text);
+        Main m(platform);
+        m.qw_token = "keep";
+        m.qw_email = "kept@x";
+        m.qw_use_query_routes = true;
+        m._load_qw_account();
+        EXPECT_EQ(m.qw_token, c.token) << c.text;
+        EXPECT_EQ(m.qw_email, c.email) << c.text;
+    }
     for (const Case& c : cases) {
         write_file(Main::QW_ACCOUNT_PATH, c.text);
         Main m(platform);
@@ -91,6 +108,23 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
     fresh.qw_token = "keep";
     fresh._load_qw_account();
     EXPECT_EQ(fresh.qw_token, "keep") << "a missing file changes nothing";
+}
+
+// The writer program rewrites the account file without end; a kill at any moment leaves the old
+// file or the new one, whole and owner-only.
+TEST_F(Account, KilledWriterNeverLeavesABrokenAccountFile) {
+    unsigned state = 4321u;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        state = state * 1103515245u + 12345u;
+        ASSERT_TRUE(run_writer_and_kill({KELBIX_SERVICE_WRITER, "account", dir}, (state >> 8) % 4000u));
+        Main fresh(platform);
+        fresh._load_qw_account();
+        ASSERT_EQ(fresh.qw_token.rfind("token-", 0), 0u) << files.read_text(path(Main::QW_ACCOUNT_PATH)).value_or("");
+        EXPECT_EQ(fresh.qw_email, "ann@example.com");
+        EXPECT_EQ(fresh.qw_display_name, std::string(2000, 'a')) << "the member before the last";
+        EXPECT_EQ(file_mode(Main::QW_ACCOUNT_PATH), 0600u);
+    }
 }
 
 TEST_F(Account, DeviceIdIsMadeOnceAndKept) {
@@ -254,6 +288,15 @@ TEST_F(Account, SignInAnswer) {
     }
 }
 
+// With no token held there is nothing to sign out of: the refusal says what went wrong.
+TEST_F(Account, ARefusedSignInNamesTheFailure) {
+    login("ann@example.com", "wrong");
+    reply(401, R"({"ok":false,"error":"Invalid email or password"})");
+    EXPECT_EQ(game.qw_last_status, "HTTP 401: Invalid email or password");
+    EXPECT_EQ(game.last_message, "HTTP 401: Invalid email or password");
+    EXPECT_EQ(game.qw_token, "");
+}
+
 TEST_F(Account, SignOut) {
     game.qw_token = "T1";
     game.qw_email = "a@b.c";
@@ -278,7 +321,7 @@ TEST_F(Account, SignOut) {
     EXPECT_EQ(game.last_message, "Logged out.");
     EXPECT_EQ(game.last_message_seconds, 1.4);
     EXPECT_EQ(game.qw_device_id, "kelbix-1700000000-4242");
-    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{"sky"});
+    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{}) << "the packs belong to the account signed out";
     ordered_json file = account_file();
     EXPECT_EQ(file["token"], "");
     EXPECT_EQ(file["use_query_routes"], true);

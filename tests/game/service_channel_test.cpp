@@ -362,7 +362,7 @@ TEST_F(Channel, UnauthorizedAnswerSignsOut) {
     ordered_json file = account_file();
     EXPECT_EQ(file["token"], "");
     EXPECT_EQ(file["use_query_routes"], true);
-    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{"sky"}) << "kept for the next sign-in";
+    EXPECT_EQ(game.qw_download_queue, std::vector<std::string>{}) << "the next account's token would be refused";
     EXPECT_EQ(game.qw_pending_request, "");
 }
 

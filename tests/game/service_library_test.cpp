@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "game/progress_file.h"
+#include "tests/game/killed_writer.h"
 #include "tests/game/service_fixture.h"
 
 namespace kelbix::testing {
@@ -190,13 +192,13 @@ TEST_F(Library, TheFirstHandlerStepThatSendsTakesTheChannel) {
          "packs", false},
         {"library with a pack to download", "library", R"({"ok":true,"owned_packs":[{"slug":"fresh","owned":true}]})",
          "download_pack", true},
-        {"library whose packs have images", "library", R"({"ok":true,"owned_packs":[{"slug":"ready","owned":true}]})",
-         "save_post", true},
+        {"library whose packs have images: its write sends nothing", "library",
+         R"({"ok":true,"owned_packs":[{"slug":"ready","owned":true}]})", "packs", false},
         {"purchase of a pack without images", "purchase_pack",
          R"({"ok":true,"status":"paid","pack":{"slug":"bought"}})", "download_pack", true},
         {"purchase of a pack with images", "purchase_pack",
          R"({"ok":true,"status":"already_owned","pack":{"slug":"ready"}})", "save_post", true},
-        {"catalog", "packs", R"({"ok":true,"packs":[]})", "save_post", false},
+        {"catalog", "packs", R"({"ok":true,"packs":[]})", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +214,7 @@ TEST_F(Library, TheFirstHandlerStepThatSendsTakesTheChannel) {
     }
 }
 
-TEST_F(Library, DownloadsAndUploadsAlternate) {
+TEST_F(Library, DownloadsFollowOneAnother) {
     occupy("library");
     answer_library(R"([{"slug":"one","owned":true},{"slug":"two","owned":true}])");
     ASSERT_EQ(last_url(), std::string(API) + "/download/pack?slug=one");
@@ -222,12 +224,10 @@ TEST_F(Library, DownloadsAndUploadsAlternate) {
     EXPECT_EQ(game.last_message, "Pack download failed: HTTP 403");
     ASSERT_EQ(last_url(), std::string(API) + "/download/pack?slug=two") << "a failed download lets the next one go";
 
-    reply_bytes(zip({{"b.png", "B"}}));
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's progress write uploads first";
     game._qw_queue_pack_download("one");
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "a queued download waits for the upload";
-    reply(200, OK);
-    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=one");
+    EXPECT_EQ(game.qw_download_queue, Paths{"one"}) << "a queued download waits for the one running";
+    reply_bytes(zip({{"b.png", "B"}}));
+    EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=one") << "the install's write sends nothing";
 }
 
 TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
@@ -250,6 +250,28 @@ TEST_F(Library, QueueHoldsEachSlugOnceUntilItsDownloadStarts) {
     reply(500, R"({"ok":false,"error":"x"})");
     EXPECT_EQ(game.qw_pending_request, "") << "signed out, queued downloads wait";
     EXPECT_EQ(game.qw_download_queue, Paths{"a"});
+}
+
+TEST_F(Library, DownloadsQueuedForOneAccountNeverGoWithTheNext) {
+    for (const char* how : {"token expired", "logout"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "logout")
+            game._qw_logout();
+        else
+            occupy("save_post");
+        game._qw_queue_pack_download("two");
+        ASSERT_EQ(game.qw_download_queue, Paths{"two"}) << "waits for the request in flight";
+        if (std::string(how) == "logout")
+            reply(200, OK);
+        else
+            reply(401, R"({"ok":false,"error":"Token expired"})");
+        EXPECT_EQ(game.qw_token, "");
+        const std::size_t from = http.sent.size();
+        game._qw_handle_login_response(ordered_json::parse(R"({"ok":true,"token":"U","user":{"email":"b@c.d"}})"));
+        drain();
+        for (std::size_t i = from; i < http.sent.size(); ++i)
+            EXPECT_EQ(http.sent[i].request.url.find("/download/pack"), std::string::npos) << http.sent[i].request.url;
+    }
 }
 
 // The archive is written and unpacked off the main thread; frames go on meanwhile, the queue
@@ -286,9 +308,7 @@ TEST_F(Library, UnpackRunsBesideTheFramesAndHoldsTheQueue) {
     EXPECT_EQ(pack("one")->image_paths, Paths{user_file("server_packs/one/o.png")});
     EXPECT_TRUE(wrote_progress());
     EXPECT_EQ(game.last_message, "Downloaded pack: One");
-    EXPECT_EQ(game.qw_pending_request, "save_post") << "the install's upload, then the next download";
-    EXPECT_EQ(game.qw_download_queue, Paths{"two"});
-    reply(200, OK);
+    EXPECT_EQ(game.qw_download_queue, Paths{}) << "the next download goes once the files are in place";
     EXPECT_EQ(last_url(), std::string(API) + "/download/pack?slug=two");
 }
 
@@ -327,8 +347,7 @@ TEST_F(Library, LibraryUnlocksOwnedPacksAndSkipsTheRest) {
     EXPECT_EQ(game.qw_last_status, "Library synced");
 
     reply_bytes(zip({{"s.png", "S"}}));
-    EXPECT_EQ(game.qw_pending_pack_slug, "") << "the install's upload comes first";
-    reply(200, OK);
+    EXPECT_EQ(game.qw_pending_pack_slug, "store_pack") << "the install's write sends nothing";
     reply_bytes(zip({{"p.png", "P"}}));
     EXPECT_TRUE(pack("store_pack")->active) << "active once installed";
     EXPECT_EQ(game.saved_active_pack_ids, (Paths{"default", "ocean", "starter-space", "store_pack"}));
@@ -371,6 +390,44 @@ TEST_F(Library, CatalogAddsStorePacksAndUnlocksOnlyOwnedAllowedOnes) {
     occupy("packs");
     reply(200, R"({"ok":true,"packs":"none"})");
     EXPECT_TRUE(wrote_progress()) << "saved after any catalog";
+}
+
+// Each listed pack is looked up in the registry: a list beyond any real store is refused whole.
+TEST_F(Library, OverlongPackListsAreRefusedWhole) {
+    const auto items = [](int count) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += (i ? "," : "") + std::string(R"({"slug":"p)") + std::to_string(i) + R"(","owned":true})";
+        return list + "]";
+    };
+    struct Case {
+        const char* tag;
+        const char* member;
+        int count;
+        const char* message;  // empty: taken
+    };
+    const Case cases[] = {
+        {"library", "owned_packs", 1001, "Library too large: 1001 packs."},
+        {"packs", "packs", 1001, "Catalog too large: 1001 packs."},
+        {"packs", "packs", 1000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        drain();
+        game._scan_background_images();
+        wrote_progress();
+        game.last_message.clear();
+        occupy(c.tag);
+        reply(200, std::string(R"({"ok":true,")") + c.member + "\":" + items(c.count) + "}");
+        if (*c.message) {
+            EXPECT_EQ(game.last_message, c.message);
+            EXPECT_EQ(game.image_packs.size(), 1u);
+            EXPECT_FALSE(wrote_progress());
+            EXPECT_EQ(game.qw_pending_request, "");
+        } else {
+            EXPECT_EQ(game.image_packs.size(), 1001u);
+        }
+    }
 }
 
 // --- Store ---
@@ -451,7 +508,46 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
     EXPECT_EQ(game.saved_active_pack_ids, Paths{"zipped"});
     EXPECT_EQ(game.last_message, "Downloaded pack: Zipped");
     EXPECT_EQ(game.last_message_seconds, 2.0);
-    EXPECT_EQ(game.qw_pending_request, "save_post");
+    EXPECT_EQ(game.qw_pending_request, "") << "an install is no change of the player's to upload";
+}
+
+// The writer program installs two versions of one pack in turn without end; a kill at any moment
+// leaves, for a fresh start, the whole of one version or no pack, never a part that counts as
+// installed (a pack with images is not downloaded again).
+TEST_F(Library, KilledInstallNeverLeavesAHalfPack) {
+    Entries first;
+    Entries second;
+    for (int i = 0; i < 24; ++i) first.emplace_back("old_" + std::to_string(i) + ".png", std::string(8192, 'A'));
+    for (int i = 0; i < 32; ++i) second.emplace_back("sub/new_" + std::to_string(i) + ".png", std::string(8192, 'B'));
+    const std::string archive_a = user_file("a.zip");
+    const std::string archive_b = user_file("b.zip");
+    make_zip(archive_a, first);
+    make_zip(archive_b, second);
+    const std::string packs = user_file("server_packs/sky/");
+    const auto version_of = [&](const Paths& images) -> char {
+        if (images.size() == first.size() && images.front().rfind(packs + "old_", 0) == 0) return 'A';
+        if (images.size() == second.size() && images.front().rfind(packs + "sub/new_", 0) == 0) return 'B';
+        return '?';
+    };
+    unsigned state = 777u;
+    int whole = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        state = state * 1103515245u + 12345u;
+        ASSERT_TRUE(run_writer_and_kill({KELBIX_SERVICE_WRITER, "pack", dir, archive_a, archive_b},
+                                        (state >> 8) % 20000u));
+        Main fresh(platform);
+        fresh._load_progress();
+        fresh._scan_background_images();
+        const ImagePack* sky = fresh._get_pack("sky");
+        if (!sky) continue;
+        ++whole;
+        const char version = version_of(sky->image_paths);
+        ASSERT_NE(version, '?') << sky->image_paths.size() << " images";
+        for (const auto& image : sky->image_paths)
+            ASSERT_EQ(files.read_text(image).value_or(""), std::string(8192, version)) << image;
+    }
+    EXPECT_GT(whole, 0);
 }
 
 TEST_F(Library, RefusedArchivesWriteNothing) {
@@ -476,7 +572,7 @@ TEST_F(Library, RefusedArchivesWriteNothing) {
         game._qw_install_pack_zip("bad", c.bytes);
         finish_unpack();
         EXPECT_EQ(game.last_message, c.message);
-        EXPECT_TRUE(fs::is_empty(user_file("server_packs/bad")));
+        EXPECT_FALSE(fs::exists(user_file("server_packs/bad")));
         EXPECT_FALSE(pack("bad"));
         EXPECT_TRUE(game.saved_unlocked_pack_ids.empty());
     }
@@ -544,23 +640,21 @@ TEST_F(Library, SavePayloadHoldsElevenMembersInOrder) {
 TEST_F(Library, LoadingASaveReplacesProgressInItsOrder) {
     struct Case {
         const char* save;
-        int uploaded_level;  // in the upload of the first write
-        int level;           // started and written again
+        int level;  // started and written
     };
     const Case cases[] = {
-        {R"({"level":7})", 7, 7},
-        {R"({"money":5})", 3, 3},
-        {R"({"current_level":250,"level":9})", 250, 200},
-        {R"({"current_level":4.9})", 4, 4},
+        {R"({"level":7})", 7},
+        {R"({"money":5})", 3},
+        {R"({"current_level":250,"level":9})", 200},
+        {R"({"current_level":4.9})", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save);
         game.current_level = 3;
         game._qw_download_cloud_save();
+        const std::size_t sent = http.sent.size();
         reply(200, std::string(R"({"ok":true,"save":)") + c.save + "}");
-        ASSERT_GE(http.sent.size(), 1u);
-        const ordered_json upload = sent_body(http.sent.size() - 1);
-        EXPECT_EQ(upload["save"]["current_level"], c.uploaded_level);
+        EXPECT_EQ(http.sent.size(), sent) << "the cloud holds this save already: nothing goes back up";
         EXPECT_EQ(game.current_level, c.level);
         EXPECT_EQ(stored_level(), c.level);
         EXPECT_EQ(game.last_message, "Cloud save loaded.");
@@ -588,91 +682,176 @@ TEST_F(Library, LoadedPackListsDecideTheRescan) {
     ASSERT_TRUE(pack("owned")->unlocked);
 
     game._qw_download_cloud_save();
-    reply(200, R"({"ok":true,"save":{"unlocked_pack_ids":"owned","active_pack_ids":[" Starter_Sun","starter-sun",""],
-        "discovered_image_paths":["d/1.png",2],"completed_level_ids":[1,"2",{}],"gallery_slots":"6"}})");
+    reply(200, R"({"ok":true,"save":{"unlocked_pack_ids":[],"active_pack_ids":[" Starter_Sun","starter-sun",""],
+        "discovered_image_paths":["d/1.png"],"completed_level_ids":[1,"2"],"gallery_slots":"6"}})");
     EXPECT_EQ(game.saved_unlocked_pack_ids, Paths{});
     EXPECT_EQ(game.saved_active_pack_ids, Paths{"starter-sun"});
     EXPECT_FALSE(pack("owned")->unlocked) << "downloaded packs are locked until a library sync";
     EXPECT_TRUE(pack("default")->unlocked && pack("starter-sun")->unlocked);
     EXPECT_TRUE(pack("starter-sun")->active);
-    EXPECT_EQ(game.discovered_image_paths, (Paths{"d/1.png", "2"}));
-    EXPECT_EQ(game.completed_level_ids, (std::vector<LevelEntry>{LevelEntry{1}, LevelEntry{std::string("2")}}));
+    EXPECT_EQ(game.discovered_image_paths, Paths{"d/1.png"});
+    EXPECT_TRUE(game._is_level_completed(1) && game._is_level_completed(2));
+    EXPECT_EQ(game.completed_level_ids.size(), 2u);
     EXPECT_EQ(game.gallery_slots, 6);
+}
+
+// A member of the wrong type keeps this device's value and a number out of range is clamped;
+// either way nothing goes back up.
+TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
+    make("server_packs/owned/o.png");
+    struct Case {
+        const char* save;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {R"({"completed_level_ids":"oops"})", [&] { EXPECT_EQ(game.completed_level_ids.size(), 4u); }},
+        {R"({"completed_level_ids":[5,{}]})", [&] { EXPECT_EQ(game.completed_level_ids.size(), 4u); }},
+        {R"({"unlocked_pack_ids":null,"active_pack_ids":null})",
+         [&] {
+             EXPECT_EQ(game.saved_unlocked_pack_ids, Paths{"owned"});
+             EXPECT_TRUE(pack("owned")->unlocked && pack("owned")->active);
+         }},
+        {R"({"unlocked_pack_ids":["owned",null]})", [&] { EXPECT_TRUE(pack("owned")->unlocked); }},
+        {R"({"discovered_image_paths":3,"saved_gallery_paths":[1,2]})",
+         [&] {
+             EXPECT_EQ(game.discovered_image_paths, (Paths{"d/1.png", "d/2.png"}));
+             EXPECT_EQ(game.saved_gallery_paths, Paths{"d/1.png"});
+         }},
+        {R"({"current_level":-5,"gallery_slots":-1,"debt_balance":-30})",
+         [&] {
+             EXPECT_EQ(game.current_level, 1);
+             EXPECT_EQ(game.gallery_slots, 3);
+             EXPECT_EQ(game.debt_balance, 0);
+         }},
+        {R"({"current_level":"high","level":true,"money":{},"gallery_slots":[9]})",
+         [&] {
+             EXPECT_EQ(game.current_level, 12);
+             EXPECT_EQ(game.money, 50);
+             EXPECT_EQ(game.gallery_slots, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        game.current_level = 12;
+        game.money = 50;
+        game.debt_balance = 8;
+        game.saved_unlocked_pack_ids = {"owned"};
+        game.saved_active_pack_ids = {"owned"};
+        game.discovered_image_paths = {"d/1.png", "d/2.png"};
+        game.saved_gallery_paths = {"d/1.png"};
+        game.completed_level_ids = {LevelEntry{1}, LevelEntry{2}, LevelEntry{3}, LevelEntry{4}};
+        game.gallery_slots = 5;
+        game._scan_background_images();
+        game._qw_download_cloud_save();
+        const std::size_t sent = http.sent.size();
+        reply(200, std::string(R"({"ok":true,"save":)") + c.save + "}");
+        c.check();
+        EXPECT_EQ(http.sent.size(), sent);
+        EXPECT_EQ(stored_level(), game.current_level);
+    }
+    EXPECT_EQ(game.last_message, "Cloud save loaded; its damaged parts were kept from this device.");
 }
 
 // --- Start-up ---
 
-// A sign-in on a device must not overwrite the account's cloud copy, maybe another device's
-// progress, with this device's: automatic uploads wait for a load or "Save Now".
-TEST_F(ServiceTest, AfterALoginWritesUploadOnlyOnceTheCloudSaveWasLoadedOrSavedOnPurpose) {
-    game._init_palette();  // loading a save starts a level
+bool is_upload(const engine::HttpRequest& r) { return r.method == HttpMethod::Post && r.url.ends_with("/save"); }
+
+// Only the player's own changes send the cloud save; writes that follow start-up, level starts
+// and service answers keep a newer cloud copy from another device.
+TEST_F(Library, OnlyThePlayersOwnChangesUpload) {
+    make("content/image_packs/ocean/o.png");
+    make("server_packs/ready/r.png");
+    game.saved_unlocked_pack_ids = {"ready"};
+    game._scan_background_images();
+    game.current_level = 5;
     struct Case {
         const char* name;
-        const char* signed_in_by;  // the tag whose answer gave the token
-        const char* then;          // "", "save_now", "load_none", "load_save"
-        bool write_uploads;
+        std::function<void()> act;
+        bool uploads;
     };
     const Case cases[] = {
-        {"login", "login", "", false},
-        {"registration", "register", "", true},
-        {"login, then Save Now", "login", "save_now", true},
-        {"login, then a load finding no save", "login", "load_none", true},
-        {"login, then a load", "login", "load_save", true},
+        {"a level start", [&] { game._start_level(6); }, false},
+        {"Next and Redo", [&] { game._on_level_up(); game._on_restart(); }, false},
+        {"a library answer that unlocks", [&] { occupy("library"); answer_library(R"([{"slug":"ready","owned":true}])"); }, false},
+        {"a catalog answer", [&] { occupy("packs"); reply(200, R"({"ok":true,"packs":[{"slug":"ocean","owned":true}]})"); }, false},
+        {"a pack installed", [&] { game._qw_install_pack_zip("fresh", zip({{"f.png", "F"}})); finish_unpack(); }, false},
+        {"a cloud save loaded", [&] { game._qw_download_cloud_save(); reply(200, R"({"ok":true,"save":{"current_level":4}})"); }, false},
+        {"a cleared level", [&] { game._complete_level(); }, true},
+        {"a pack toggled", [&] { game._on_toggle_pack_pressed("ocean"); }, true},
+        {"an image saved to the gallery",
+         [&] {
+             game.current_level_image_path = "content/image_packs/default/d.png";
+             game._on_save_current_image_pressed();
+         },
+         true},
+        {"gallery slots bought", [&] { game._on_buy_gallery_slots(2); }, true},
+        {"a purchase answered", [&] { occupy("purchase_pack"); reply(200, R"({"ok":true,"status":"paid","pack":{"slug":"ocean"}})"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.qw_token.clear();
-        game.qw_cloud_upload_ready = true;
-        start();
-        game.qw_answered_request = c.signed_in_by;
-        game._qw_handle_login_response(nlohmann::ordered_json::parse(R"({"ok":true,"token":"T","user":{"email":"a@b.c"}})"));
-        reply(200, R"({"ok":true,"owned_packs":[]})");  // library
-        reply(200, R"({"ok":true,"packs":[]})");        // catalog
-        if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
-        EXPECT_EQ(account_file()["cloud_save_checked"], std::string(c.signed_in_by) == "register");
-        const std::string then = c.then;
-        if (then == "save_now") {
-            game._qw_upload_cloud_save();
-            reply(200, R"({"ok":true})");
-        } else if (then == "load_none") {
-            game._qw_download_cloud_save();
-            reply(200, R"({"ok":true,"save":null})");
-        } else if (then == "load_save") {
-            game._qw_download_cloud_save();
-            reply(200, R"({"ok":true,"save":{"current_level":4,"money":9}})");
-            if (game.qw_pending_request == "save_post") reply(200, R"({"ok":true})");
-            EXPECT_EQ(game.current_level, 4);
-        }
-        ASSERT_TRUE(game.qw_pending_request.empty());
+        drain();
         const std::size_t before = http.sent.size();
-        game._save_progress();
-        EXPECT_EQ(http.sent.size() > before, c.write_uploads);
-        if (http.sent.size() > before) {
-            EXPECT_EQ(http.last().url, std::string(API) + "/save");
-        }
-        if (!game.qw_pending_request.empty()) reply(200, R"({"ok":true})");
-        EXPECT_EQ(account_file()["cloud_save_checked"], c.write_uploads) << "kept across restarts";
+        c.act();
+        bool uploaded = false;
+        for (std::size_t i = before; i < http.sent.size(); ++i) uploaded = uploaded || is_upload(http.sent[i].request);
+        EXPECT_EQ(uploaded, c.uploads) << game.last_message;
     }
 }
 
-TEST_F(ServiceTest, AnAccountFileWithoutTheCheckMarkKeepsUploading) {
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
-    start();
-    EXPECT_TRUE(game.qw_cloud_upload_ready);
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c","cloud_save_checked":false})");
-    start();
-    EXPECT_FALSE(game.qw_cloud_upload_ready);
-}
+// A newer cloud save from another device (level 42) outlives every start and sign-in on this
+// device until the player changes something here.
+TEST_F(ServiceTest, ACloudSaveFromAnotherDeviceSurvivesStartsAndSignIns) {
+    std::vector<std::string> uploads;
+    const auto note_uploads = [&](std::size_t from) {
+        for (std::size_t i = from; i < http.sent.size(); ++i)
+            if (is_upload(http.sent[i].request)) uploads.push_back(http.sent[i].request.body);
+    };
+    // Answers the library with an owned pack to download, its archive and the catalog.
+    const auto answer_everything = [&](Main& run) {
+        for (int i = 0; i < 10 && !run.qw_pending_request.empty(); ++i) {
+            const std::string url = http.last().url;
+            if (url.ends_with("/me/library"))
+                reply(200, R"({"ok":true,"owned_packs":[{"slug":"store_pack","owned":true}]})");
+            else if (url.find("/download/pack") != std::string::npos)
+                reply(200, "not an archive");
+            else if (url.find("/packs") != std::string::npos)
+                reply(200, R"({"ok":true,"packs":[{"slug":"store_pack","owned":true}]})");
+            else
+                reply(200, R"({"ok":true})");
+            if (run.qw_unpack_job.valid()) {
+                run.qw_unpack_job.wait();
+                run._qw_poll_pack_unpack();
+            }
+        }
+    };
 
-TEST_F(ServiceTest, StartUpSignedInUploadsAndRefusesTheLibrarySync) {
-    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c"})");
+    write_file(Main::QW_ACCOUNT_PATH, R"({"token":"T","email":"a@b.c","cloud_save_checked":true})");
     game._on_startup();
-    ASSERT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(http.last().url, std::string(API) + "/save");
     end_frame();
-    EXPECT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(game.last_message, "Server request already running: save_post");
-    EXPECT_EQ(game.last_message_seconds, 1.4);
+    EXPECT_EQ(http.sent.at(0).request.url, std::string(API) + "/me/library") << "the start-up's sync goes out";
+    answer_everything(game);
+    note_uploads(0);
+
+    // A restart, then a sign-in on a new account file.
+    Main again(platform);
+    again._on_startup();
+    deferred.run();
+    std::size_t from = http.sent.size();
+    answer_everything(again);
+    note_uploads(from);
+    again._qw_logout();
+    reply(200, R"({"ok":true})");
+    again.qw_answered_request = "login";
+    again._qw_handle_login_response(nlohmann::ordered_json::parse(R"({"ok":true,"token":"U","user":{"email":"a@b.c"}})"));
+    from = http.sent.size();
+    answer_everything(again);
+    note_uploads(from);
+    EXPECT_EQ(uploads, std::vector<std::string>{});
+
+    from = http.sent.size();
+    again._complete_level();
+    note_uploads(from);
+    EXPECT_EQ(uploads.size(), 1u) << "the player's own cleared level goes up";
 }
 
 }  // namespace

@@ -90,6 +90,28 @@ TEST_F(FileSystemTest, OnlyRegularFilesOpen) {
     }
 }
 
+// A folder moves whole, in one step; it never lands on a folder that holds something.
+TEST_F(FileSystemTest, RenameMovesFilesAndFoldersButNeverOverAFullFolder) {
+    int changes = 0;
+    const engine::FileSystem synced([&] { ++changes; });
+    ASSERT_TRUE(files.make_folders(dir + "/.staging/sub"));
+    ASSERT_TRUE(files.write_atomic(dir + "/.staging/sub/a.png", std::string("a")));
+    ASSERT_TRUE(synced.rename(dir + "/.staging", dir + "/pack"));
+    EXPECT_EQ(files.read_text(dir + "/pack/sub/a.png").value_or(""), "a");
+    EXPECT_FALSE(files.exists(dir + "/.staging"));
+
+    ASSERT_TRUE(files.make_folders(dir + "/other"));
+    ASSERT_TRUE(files.write_atomic(dir + "/other/b.png", std::string("b")));
+    EXPECT_FALSE(synced.rename(dir + "/other", dir + "/pack")) << "the pack there is not replaced";
+    EXPECT_EQ(files.read_text(dir + "/pack/sub/a.png").value_or(""), "a");
+    EXPECT_FALSE(synced.rename(dir + "/missing", dir + "/elsewhere"));
+    EXPECT_FALSE(synced.rename("", dir + "/elsewhere"));
+
+    ASSERT_TRUE(synced.rename(dir + "/other/b.png", dir + "/c.png"));
+    EXPECT_EQ(files.read_text(dir + "/c.png").value_or(""), "b");
+    EXPECT_EQ(changes, 2) << "only the moves that happened";
+}
+
 // The browser build syncs its storage from this hook: it must see each change in place, and
 // only changes that happened.
 TEST_F(FileSystemTest, ChangeHookRunsAfterEachCompletedWriteAndRemoval) {
