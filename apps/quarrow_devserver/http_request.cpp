@@ -145,7 +145,10 @@ RequestHead parse_request_head(std::string_view head) {
     if (name == "content-length") {
       std::size_t length = 0;
       const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-      if (value.empty() || ptr != value.data() + value.size()) return fail(ec == std::errc::result_out_of_range ? 413 : 400);
+      if (value.empty() || ptr != value.data() + value.size()) return fail(400);
+      // Too large to hold is too large to take.
+      if (ec == std::errc::result_out_of_range) return fail(413);
+      if (ec != std::errc()) return fail(400);
       if (has_length && length != result.content_length) return fail(400);
       has_length = true;
       result.content_length = length;
