@@ -1,7 +1,9 @@
 // The reference account service on loopback under 64 kept-alive clients at once, as many as the
 // game's curl clients keep open: requests per second and per-request latency (p50, p99, max) for
 // the health route and for an authenticated save. Goals: at least 10,000 health and 2,000 saves
-// per second, p99 under 10 ms.
+// per second, p99 under 10 ms. The argument is the rate all clients together keep to (requests
+// per second); 0 sends each next request as soon as the answer is in, which measures the most the
+// service takes and the latency of a full queue.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -101,8 +103,9 @@ std::string save_body() {
     return Json{{"app_slug", "kelbix"}, {"save", save}}.dump();
 }
 
-// Each client sends its request over and over on its own connection for RUN_TIME.
-void drive(benchmark::State& state, int port, const std::vector<std::string>& requests) {
+// Each client sends its request over and over on its own connection for RUN_TIME, at its share of
+// `rate` (0: without pause).
+void drive(benchmark::State& state, int port, const std::vector<std::string>& requests, double rate) {
     std::vector<std::vector<double>> latencies(CLIENTS);
     std::atomic<int> failures{0};
     const auto began = Clock::now();
@@ -113,7 +116,14 @@ void drive(benchmark::State& state, int port, const std::vector<std::string>& re
             Connection connection(port);
             auto& mine = latencies[static_cast<std::size_t>(c)];
             mine.reserve(MAX_REQUESTS_PER_CLIENT);
+            const auto interval = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(rate > 0 ? CLIENTS / rate : 0.0));
+            auto next = began + interval * c / CLIENTS;
             for (int i = 0; i < MAX_REQUESTS_PER_CLIENT && Clock::now() < until; ++i) {
+                if (rate > 0) {
+                    std::this_thread::sleep_until(next);
+                    next += interval;
+                }
                 const auto sent = Clock::now();
                 if (connection.exchange(requests[static_cast<std::size_t>(c)]) != 200) {
                     ++failures;
@@ -169,9 +179,10 @@ void BM_HealthKeptAlive(benchmark::State& state) {
     }
     const std::string health =
         std::string("GET ") + quarrow::DevServer::API_BASE + "/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (auto _ : state) drive(state, service.server->port(), std::vector<std::string>(CLIENTS, health));
+    const auto rate = static_cast<double>(state.range(0));
+    for (auto _ : state) drive(state, service.server->port(), std::vector<std::string>(CLIENTS, health), rate);
 }
-BENCHMARK(BM_HealthKeptAlive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HealthKeptAlive)->Arg(0)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_SaveKeptAlive(benchmark::State& state) {
     Service service;
@@ -193,10 +204,11 @@ void BM_SaveKeptAlive(benchmark::State& state) {
         }
         saves.push_back(post("/save", body, Json::parse(answer).value("token", "")));
     }
-    for (auto _ : state) drive(state, service.server->port(), saves);
+    const auto rate = static_cast<double>(state.range(0));
+    for (auto _ : state) drive(state, service.server->port(), saves, rate);
     state.counters["save_bytes"] = static_cast<double>(body.size());
 }
-BENCHMARK(BM_SaveKeptAlive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SaveKeptAlive)->Arg(0)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

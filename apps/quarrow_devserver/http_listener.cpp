@@ -8,7 +8,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -75,15 +74,10 @@ std::string peer_address(const sockaddr_storage& address) {
   return text;
 }
 
-int milliseconds_until(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
-}
-
 }  // namespace
 
 struct HttpListener::Connection {
-  enum class Phase { handshake, waiting, reading, busy, draining };
+  enum class Phase { handshake, waiting, reading, busy, writing, draining };
 
   int fd = -1;
   SSL* ssl = nullptr;
@@ -97,7 +91,8 @@ struct HttpListener::Connection {
   std::size_t head_size = 0;  // with the blank line
   RequestHead head;
   bool continue_sent = false;
-  bool close_after = false;  // set by the worker that answered
+  bool close_after = false;  // after the answer, set by the worker that made it
+  std::string output;  // what of the answer is still to send
 
   void next_request() {
     scanned = 0;
@@ -211,8 +206,6 @@ void HttpListener::stop() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
   loop_thread_.join();
-  // A worker stuck sending to a client that does not read is freed by the shutdown.
-  for (const auto& [fd, connection] : connections_) ::shutdown(fd, SHUT_RDWR);
   work_ready_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
@@ -235,10 +228,9 @@ std::string HttpListener::serialise(const HttpAnswer& answer, bool keep_alive, b
   return text;
 }
 
-bool HttpListener::send_all(Connection& connection, const std::string& data, Clock::time_point deadline) {
+long long HttpListener::send_ready(Connection& connection, std::string_view data) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    short wait_for = POLLOUT;
     if (connection.ssl == nullptr) {
       const ssize_t n = ::send(connection.fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
       if (n > 0) {
@@ -246,29 +238,21 @@ bool HttpListener::send_all(Connection& connection, const std::string& data, Clo
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-    } else {
-      const int n = SSL_write(connection.ssl, data.data() + sent,
-                              static_cast<int>(std::min<std::size_t>(data.size() - sent, INT_MAX)));
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
-        continue;
-      }
-      const int error = SSL_get_error(connection.ssl, n);
-      ERR_clear_error();
-      if (error == SSL_ERROR_WANT_READ) {
-        wait_for = POLLIN;
-      } else if (error != SSL_ERROR_WANT_WRITE) {
-        return false;
-      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      return -1;
     }
-    pollfd ready{connection.fd, wait_for, 0};
-    const int left = milliseconds_until(deadline);
-    if (left == 0 || ::poll(&ready, 1, left) <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      return false;
+    const int n = SSL_write(connection.ssl, data.data() + sent,
+                            static_cast<int>(std::min<std::size_t>(data.size() - sent, INT_MAX)));
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
     }
+    const int error = SSL_get_error(connection.ssl, n);
+    ERR_clear_error();
+    if (error == SSL_ERROR_WANT_WRITE) break;
+    return -1;
   }
-  return true;
+  return static_cast<long long>(sent);
 }
 
 void HttpListener::loop() {
@@ -312,9 +296,14 @@ void HttpListener::work() {
       answer = error_answer_(500);
     }
     const bool keep_alive = connection->head.keep_alive;
-    const std::string bytes = serialise(answer, keep_alive, request.method == "HEAD");
-    const bool sent = send_all(*connection, bytes, Clock::now() + limits_.write_timeout);
-    connection->close_after = !sent || !keep_alive;
+    std::string bytes = serialise(answer, keep_alive, request.method == "HEAD");
+    const long long sent = send_ready(*connection, bytes);
+    connection->close_after = sent < 0 || !keep_alive;
+    connection->output.clear();
+    if (sent >= 0 && static_cast<std::size_t>(sent) < bytes.size()) {
+      bytes.erase(0, static_cast<std::size_t>(sent));
+      connection->output = std::move(bytes);
+    }
     connection->next_request();
     {
       std::lock_guard lock(mutex_);
@@ -374,13 +363,19 @@ void HttpListener::accept_all() {
 
 void HttpListener::watch(Connection& connection, bool add) {
   epoll_event event{};
-  event.events = EPOLLIN | (connection.watching_output ? EPOLLOUT : 0u);
+  // While an answer is being sent, further requests wait in the socket.
+  event.events = connection.phase == Connection::Phase::writing ? EPOLLOUT
+                                                               : EPOLLIN | (connection.watching_output ? EPOLLOUT : 0u);
   event.data.fd = connection.fd;
   ::epoll_ctl(epoll_fd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
 }
 
 void HttpListener::on_event(Connection& connection, unsigned events) {
   if (connection.phase == Connection::Phase::busy) return;
+  if (connection.phase == Connection::Phase::writing) {
+    if ((events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) write_output(connection);
+    return;
+  }
   if (connection.phase == Connection::Phase::handshake) {
     const int done = SSL_accept(connection.ssl);
     if (done != 1) {
@@ -465,7 +460,8 @@ HttpListener::Progress HttpListener::process_input(Connection& connection) {
   if (connection.input.size() < needed) {
     if (connection.head.expects_continue && !connection.continue_sent) {
       connection.continue_sent = true;
-      if (!send_all(connection, "HTTP/1.1 100 Continue\r\n\r\n", Clock::now())) {
+      const std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+      if (send_ready(connection, go_on) != static_cast<long long>(go_on.size())) {
         close_connection(connection.fd);
         return Progress::closed;
       }
@@ -487,7 +483,7 @@ HttpListener::Progress HttpListener::process_input(Connection& connection) {
 void HttpListener::refuse(Connection& connection, int status) {
   const std::string answer = serialise(error_answer_(status), false, false);
   // The socket's buffer is empty here, so one attempt sends it all.
-  send_all(connection, answer, Clock::now());
+  send_ready(connection, answer);
   if (connection.ssl != nullptr) {
     SSL_shutdown(connection.ssl);
     ERR_clear_error();
@@ -518,21 +514,50 @@ void HttpListener::take_back_returned() {
     back.swap(returned_);
   }
   for (Connection* connection : back) {
+    if (!connection->output.empty()) {
+      connection->phase = Connection::Phase::writing;
+      connection->deadline = Clock::now() + limits_.write_timeout;
+      connection->watching_output = true;
+      watch(*connection, true);
+      continue;
+    }
     if (connection->close_after) {
       connection->phase = Connection::Phase::draining;  // not busy: its watch is already gone
       close_connection(connection->fd);
       continue;
     }
-    connection->phase = Connection::Phase::waiting;
-    connection->deadline = Clock::now() + limits_.idle_timeout;
-    connection->watching_output = false;
     watch(*connection, true);
-    // A pipelined request may be waiting in our buffer, or TLS records in the library's.
-    if (!connection->input.empty()) {
-      if (process_input(*connection) != Progress::more) continue;
-    }
-    if (connection->ssl != nullptr) read_input(*connection);
+    resume(*connection);
   }
+}
+
+void HttpListener::write_output(Connection& connection) {
+  const long long sent = send_ready(connection, connection.output);
+  if (sent < 0) {
+    close_connection(connection.fd);
+    return;
+  }
+  connection.output.erase(0, static_cast<std::size_t>(sent));
+  if (!connection.output.empty()) return;
+  connection.output.shrink_to_fit();
+  if (connection.close_after) {
+    close_connection(connection.fd);
+    return;
+  }
+  connection.phase = Connection::Phase::waiting;
+  connection.watching_output = false;
+  watch(connection, false);
+  resume(connection);
+}
+
+// A connection that has answered waits for its next request, which may already be here.
+void HttpListener::resume(Connection& connection) {
+  connection.phase = Connection::Phase::waiting;
+  connection.deadline = Clock::now() + limits_.idle_timeout;
+  connection.watching_output = false;
+  // A pipelined request may be waiting in our buffer, or TLS records in the library's.
+  if (!connection.input.empty() && process_input(connection) != Progress::more) return;
+  if (connection.ssl != nullptr) read_input(connection);
 }
 
 void HttpListener::sweep() {

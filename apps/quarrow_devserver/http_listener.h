@@ -26,7 +26,7 @@ struct ListenerLimits {
   std::chrono::milliseconds request_timeout{10000};
   // A kept-alive connection waiting for its next request.
   std::chrono::milliseconds idle_timeout{15000};
-  // Sending one answer.
+  // Sending what of one answer did not go out at once.
   std::chrono::milliseconds write_timeout{30000};
   std::size_t max_connections = 512;
   std::size_t max_client_connections = 128;  // per client address
@@ -37,8 +37,9 @@ struct ListenerLimits {
 
 // HTTP/1.1 with keep-alive, over TCP or TLS. One thread waits on every connection at once and
 // reads each request whole under its deadline; only complete requests reach the worker threads,
-// which run the handler and send its answer in one write. So a slow client holds a connection
-// slot, never a worker.
+// which run the handler and send its answer in one write. What the socket does not take at once
+// goes back to the waiting thread to finish. So a slow client holds a connection slot, never a
+// worker.
 class HttpListener {
  public:
   using Handler = std::function<HttpAnswer(const HttpRequest&)>;
@@ -79,7 +80,10 @@ class HttpListener {
   void take_back_returned();
   void sweep();
   void watch(Connection& connection, bool add);
-  static bool send_all(Connection& connection, const std::string& data, std::chrono::steady_clock::time_point deadline);
+  void write_output(Connection& connection);
+  void resume(Connection& connection);
+  // Sends what the socket takes now: the bytes sent, or -1 when the connection has failed.
+  static long long send_ready(Connection& connection, std::string_view data);
 
   ListenerLimits limits_;
   Handler handler_;

@@ -32,8 +32,10 @@ using Clock = std::chrono::steady_clock;
 // A plain TCP client that sends exactly the bytes it is given, from a chosen loopback address.
 class RawClient {
  public:
-  RawClient(int port, const char* from = "127.0.0.1") {
+  // A small `receive_buffer` makes a client that reads slowly hold the server's answer back.
+  explicit RawClient(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -274,6 +276,41 @@ TEST_F(HostileRequestsTest, SlowClientsNeitherBlockHealthNorOutstayTheirDeadline
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   for (auto& client : loris) EXPECT_EQ(status_of(client->read_to_end()), 408);
+}
+
+TEST_F(HostileRequestsTest, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
+  std::string noise(4 * 1024 * 1024, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  write_file(root_ / "packs/big-pack/pack.json", R"({"title": "Big", "price_label": "Free"})");
+  write_file(root_ / "packs/big-pack/noise.png", noise);
+  ServerConfig one_worker = config();
+  one_worker.workers = 1;
+  start(one_worker);
+  const std::string token = register_user("reader@example.com");
+  ASSERT_EQ(status_of(exchange(request("POST", "/purchase/pack", R"({"pack_slug":"big-pack"})", token))), 200);
+
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (int i = 0; i < 4; ++i) {
+    stalled.push_back(std::make_unique<RawClient>(server_->port(), "127.0.0.1", 4096));
+    ASSERT_TRUE(stalled.back()->send(request("GET", "/download/pack?slug=big-pack", "", token)));
+  }
+  for (int probe = 0; probe < 3; ++probe) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    httplib::Client client("127.0.0.1", server_->port());
+    client.set_read_timeout(1, 0);
+    const auto begun = Clock::now();
+    const auto answer = client.Get((std::string(DevServer::API_BASE) + "/health").c_str());
+    ASSERT_TRUE(answer) << "probe " << probe;
+    EXPECT_LT(Clock::now() - begun, std::chrono::seconds(1)) << "probe " << probe;
+  }
+  // The held answers are whole once read.
+  const std::string download = stalled.front()->read_to_end(std::chrono::milliseconds(10000));
+  EXPECT_EQ(status_of(download), 200);
+  EXPECT_GT(download.size(), noise.size());
 }
 
 TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
