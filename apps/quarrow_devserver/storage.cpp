@@ -151,8 +151,10 @@ std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& e
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
   // WAL with NORMAL sync: a commit is an append to the log, synced at checkpoints; a power cut
-  // may lose the last commits but never corrupts the file.
-  std::string setup = std::string("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") +
+  // may lose the last commits but never corrupts the file. The service is the database's only
+  // user, so it holds the lock throughout and spares every transaction its file locking.
+  std::string setup = std::string("PRAGMA foreign_keys = ON; PRAGMA locking_mode = EXCLUSIVE; "
+                                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") +
                       SCHEMA;
   int version = 0;
   sqlite3_exec(
