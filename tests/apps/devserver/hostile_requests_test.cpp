@@ -403,7 +403,7 @@ TEST_F(HostileRequestsTest, TokensLapseAfterTheirLifetimeWithoutUse) {
   ServerConfig with = config();
   with.token_lifetime_seconds = 1;
   start(with);
-  const std::string token = register_user("brief@example.com");
+  const std::string token = register_user("lapsing@example.com");
   EXPECT_EQ(status_of(exchange(request("GET", "/me/library", "", token))), 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   expect_error(exchange(request("GET", "/me/library", "", token)), 401);
