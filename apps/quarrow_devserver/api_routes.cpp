@@ -4,7 +4,9 @@
 #include "apps/quarrow_devserver/credentials.h"
 #include "apps/quarrow_devserver/pack_archive.h"
 #include "apps/quarrow_devserver/pack_catalog.h"
+#include "apps/quarrow_devserver/server_config.h"
 #include "apps/quarrow_devserver/storage.h"
+#include "engine/io/json_nesting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,8 +109,14 @@ bool is_valid_name(const std::string& name, bool allow_spaces) {
   return allow_spaces || name.find(' ') == std::string::npos;
 }
 
-// Parses a request body that must be one JSON object.
+std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Parses a request body that must be one JSON object. Nesting is bounded first: dumping and freeing
+// a parsed value recurse once per level.
 std::optional<HttpAnswer> parse_object(const std::string& body, Json& out) {
+  if (!engine::json_nesting_within(body)) {
+    return ApiRoutes::error(400, "JSON nested deeper than " + std::to_string(engine::JSON_MAX_DEPTH) + " levels");
+  }
   out = Json::parse(body, nullptr, false);
   if (out.is_discarded()) return ApiRoutes::error(400, "Invalid JSON body");
   if (!out.is_object()) return ApiRoutes::error(400, "JSON body must be an object");
@@ -161,8 +169,15 @@ std::optional<std::string> bearer_token(const std::string& header) {
 
 }  // namespace
 
-ApiRoutes::ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credentials& credentials)
-    : storage_(storage), catalog_(catalog), credentials_(credentials) {}
+ApiRoutes::ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credentials& credentials,
+                     const ServerConfig& config)
+    : storage_(storage),
+      catalog_(catalog),
+      credentials_(credentials),
+      app_slugs_(config.app_slugs),
+      save_quota_bytes_(config.save_quota_bytes) {
+  storage_.set_token_lifetime(config.token_lifetime_seconds);
+}
 
 HttpAnswer ApiRoutes::error(int status, const std::string& message) {
   return HttpAnswer{status, "application/json", dump(Json{{"ok", false}, {"error", message}}), {}};
@@ -197,7 +212,7 @@ HttpAnswer ApiRoutes::handle(const ApiRequest& request) const {
     if (!token) return error(401, "Invalid or expired token");
     Caller found;
     found.token_digest = Credentials::digest_hex(*token);
-    const auto user_id = storage_.session_user(found.token_digest);
+    const auto user_id = storage_.session_user(found.token_digest, now_seconds());
     auto user = user_id ? storage_.find_user(*user_id) : std::nullopt;
     if (!user) return error(401, "Invalid or expired token");
     found.user = std::move(*user);
@@ -287,7 +302,7 @@ HttpAnswer ApiRoutes::login(const ApiRequest& request, const Caller*) const {
 HttpAnswer ApiRoutes::signed_in(const UserRecord& user, const std::string& device_id,
                                 const std::string& device_name) const {
   const std::string token = Credentials::random_hex(TOKEN_BYTES);
-  if (!storage_.insert_session(Credentials::digest_hex(token), user.id, device_id, device_name)) {
+  if (!storage_.insert_session(Credentials::digest_hex(token), user.id, device_id, device_name, now_seconds())) {
     return storage_failed();
   }
   return ok({{"token", token}, {"user", user_json(user)}});
@@ -373,7 +388,7 @@ HttpAnswer ApiRoutes::get_save(const ApiRequest& request, const Caller* caller) 
   std::optional<std::string> stored;
   if (!storage_.get_save(caller->user.id, app_slug, stored)) return storage_failed();
   // A user who never uploaded gets "save": null, which the game reports as no cloud save yet.
-  Json save = stored ? Json::parse(*stored, nullptr, false) : Json();
+  Json save = stored && engine::json_nesting_within(*stored) ? Json::parse(*stored, nullptr, false) : Json();
   if (save.is_discarded()) save = nullptr;
   return ok({{"app_slug", app_slug}, {"save", std::move(save)}});
 }
@@ -384,11 +399,22 @@ HttpAnswer ApiRoutes::put_save(const ApiRequest& request, const Caller* caller) 
   std::string app_slug;
   if (auto bad = text_member(body, "app_slug", app_slug)) return *bad;
   if (!PackCatalog::is_plain_slug(app_slug)) return error(400, "Missing or invalid app_slug");
+  // Saves are kept only for the apps this service knows, so an account's storage stays bounded.
+  if (std::find(app_slugs_.begin(), app_slugs_.end(), app_slug) == app_slugs_.end()) {
+    return error(400, "Unknown app_slug");
+  }
   const auto save = body.find("save");
   if (save == body.end() || !save->is_object()) return error(400, "save must be an object");
   const std::string text = dump(*save);
   if (text.size() > MAX_SAVE_BYTES) return error(413, "Save too large");
-  if (!storage_.put_save(caller->user.id, app_slug, text)) return storage_failed();
+  switch (storage_.put_save(caller->user.id, app_slug, text, save_quota_bytes_)) {
+    case Storage::Save::ok:
+      break;
+    case Storage::Save::over_quota:
+      return error(413, "Save storage quota reached");
+    case Storage::Save::failed:
+      return storage_failed();
+  }
   return ok({{"app_slug", app_slug}});
 }
 

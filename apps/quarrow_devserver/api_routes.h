@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarrow {
 
@@ -12,6 +13,7 @@ class Credentials;
 class PackCatalog;
 class Storage;
 struct PackInfo;
+struct ServerConfig;
 struct UserRecord;
 
 // One API call, whichever URL form carried it.
@@ -21,14 +23,15 @@ struct ApiRequest {
   std::multimap<std::string, std::string> query;  // decoded query keys, the query-route key removed
   std::string body;
   std::string authorization;  // the Authorization header as sent
-  std::string origin;  // scheme, host and port the caller reached us at, for links to the store pages
+  std::string origin;  // the service's public origin, for links to the store pages
 };
 
 // The JSON API under /quarrow/api/v1. Every answer is {"ok":true,...} or {"ok":false,"error":"..."}
 // except a pack archive.
 class ApiRoutes {
  public:
-  ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credentials& credentials);
+  // Takes the known apps, the save quota and the token lifetime from `config`.
+  ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credentials& credentials, const ServerConfig& config);
 
   HttpAnswer handle(const ApiRequest& request) const;
 
@@ -68,6 +71,8 @@ class ApiRoutes {
   Storage& storage_;
   const PackCatalog& catalog_;
   const Credentials& credentials_;
+  std::vector<std::string> app_slugs_;
+  std::size_t save_quota_bytes_;
 };
 
 }  // namespace quarrow

@@ -2,13 +2,12 @@
 
 #include "apps/quarrow_devserver/api_routes.h"
 #include "apps/quarrow_devserver/credentials.h"
+#include "apps/quarrow_devserver/http_listener.h"
+#include "apps/quarrow_devserver/http_request.h"
 #include "apps/quarrow_devserver/storage.h"
 #include "apps/quarrow_devserver/store_pages.h"
 #include "apps/quarrow_devserver/web_files.h"
 
-#include <httplib.h>
-
-#include <algorithm>
 #include <chrono>
 
 namespace quarrow {
@@ -26,24 +25,15 @@ std::string status_message(int status) {
   switch (status) {
     case 400: return "Bad request";
     case 404: return "Unknown route";
+    case 408: return "Request timed out";
+    case 411: return "Request body needs a Content-Length";
     case 413: return "Request body too large";
-    case 414: return "Request URI too long";
-    case 416: return "Range not satisfiable";
+    case 417: return "Expectation not supported";
+    case 431: return "Request header too large";
+    case 503: return "Too many connections";
+    case 505: return "HTTP version not supported";
     default: return status >= 500 ? "Server error" : "Request failed";
   }
-}
-
-void send(const HttpAnswer& answer, httplib::Response& response) {
-  response.status = answer.status;
-  for (const auto& [key, value] : answer.headers) response.set_header(key, value);
-  response.set_content(answer.body, answer.content_type);
-}
-
-bool is_host_text(const std::string& host) {
-  return !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == ':' || c == '[' || c == ']';
-  });
 }
 
 }  // namespace
@@ -65,62 +55,37 @@ bool DevServer::start(std::string& error) {
   storage_ = Storage::open(config_.data_dir, error);
   if (!storage_) return false;
   catalog_ = PackCatalog::load(config_.resolved_packs_dir());
-  api_ = std::make_unique<ApiRoutes>(*storage_, catalog_, *credentials_);
+  api_ = std::make_unique<ApiRoutes>(*storage_, catalog_, *credentials_, config_);
   pages_ = std::make_unique<StorePages>(*storage_, catalog_);
   if (!config_.web_dir.empty()) web_ = std::make_unique<WebFiles>(config_.web_dir, "/play");
 
-  std::unique_ptr<httplib::Server> http;
-  if (config_.uses_tls()) {
-    http = std::make_unique<httplib::SSLServer>(config_.tls_cert.c_str(), config_.tls_key.c_str());
-  } else {
-    http = std::make_unique<httplib::Server>();
-  }
-  if (!http->is_valid()) {
-    error = "cannot use the TLS certificate or key";
-    return false;
-  }
-  http->set_payload_max_length(MAX_REQUEST_BODY);
-  const httplib::Server::Handler handler = [this](const httplib::Request& request, httplib::Response& response) {
-    send(route(request), response);
-  };
-  http->Get(".*", handler).Post(".*", handler).Put(".*", handler).Patch(".*", handler).Delete(".*", handler);
-  // Failures the library answers itself (body too large, bad request line) get the JSON envelope
-  // too; answers that already carry a body are left alone.
-  http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) send(ApiRoutes::error(response.status, status_message(response.status)), response);
-  });
-  http->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    send(ApiRoutes::error(500, "Server error"), response);
-  });
-
-  if (config_.port == 0) {
-    port_ = http->bind_to_any_port(config_.host);
-  } else {
-    port_ = http->bind_to_port(config_.host, config_.port) ? config_.port : -1;
-  }
-  if (port_ < 0) {
-    port_ = 0;
-    error = "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
-    return false;
-  }
+  ListenerLimits limits;
+  limits.request_timeout = std::chrono::milliseconds(config_.request_timeout_ms);
+  limits.idle_timeout = std::chrono::milliseconds(config_.idle_timeout_ms);
+  limits.max_connections = config_.max_connections;
+  limits.max_client_connections = config_.max_client_connections;
+  limits.max_body_bytes = MAX_REQUEST_BODY;
+  limits.workers = config_.workers;
+  auto http = std::make_unique<HttpListener>(
+      limits, [this](const HttpRequest& request) { return route(request); },
+      [](int status) { return ApiRoutes::error(status, status_message(status)); });
+  if (config_.uses_tls() && !http->use_tls(config_.tls_cert, config_.tls_key, error)) return false;
+  if (!http->bind(config_.host, config_.port, error)) return false;
+  port_ = http->port();
   http_ = std::move(http);
   return true;
 }
 
 void DevServer::run_in_background() {
-  if (!http_ || thread_.joinable()) return;
-  finished_ = false;
-  thread_ = std::thread([this] {
-    http_->listen_after_bind();
-    finished_ = true;
-  });
-  // stop() before the accept loop runs would be lost, so wait for it.
-  while (!http_->is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!http_ || running_) return;
+  http_->run_in_background();
+  running_ = true;
 }
 
 void DevServer::stop() {
   if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
+  running_ = false;
+  if (storage_) storage_->checkpoint();
 }
 
 std::string DevServer::origin() const {
@@ -128,13 +93,11 @@ std::string DevServer::origin() const {
   return std::string(config_.uses_tls() ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
-std::string DevServer::request_origin(const httplib::Request& request) const {
-  const std::string host = request.get_header_value("Host");
-  if (!is_host_text(host)) return origin();
-  return std::string(config_.uses_tls() ? "https://" : "http://") + host;
+std::string DevServer::public_origin() const {
+  return config_.public_origin.empty() ? origin() : config_.public_origin;
 }
 
-HttpAnswer DevServer::route(const httplib::Request& request) const {
+HttpAnswer DevServer::route(const HttpRequest& request) const {
   const std::string api = API_BASE;
   const std::string& path = request.path;
   if (path == api + "/index.php") {
@@ -162,7 +125,7 @@ HttpAnswer DevServer::route(const httplib::Request& request) const {
   return pages_->not_found();
 }
 
-HttpAnswer DevServer::route_api(const httplib::Request& request, const std::string& route, bool query_route) const {
+HttpAnswer DevServer::route_api(const HttpRequest& request, const std::string& route, bool query_route) const {
   ApiRequest call;
   call.method = request.method;
   call.route = route;
@@ -170,8 +133,9 @@ HttpAnswer DevServer::route_api(const httplib::Request& request, const std::stri
     if (!(query_route && key == "route")) call.query.emplace(key, value);
   }
   call.body = request.body;
-  call.authorization = request.get_header_value("Authorization");
-  call.origin = request_origin(request);
+  call.authorization = request.header("authorization");
+  // Never the Host header: a link built from it would point wherever the caller says.
+  call.origin = public_origin();
   return api_->handle(call);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,16 @@ struct ServerConfig {
   std::string tls_cert;
   std::string tls_key;
   std::string web_dir;  // the game's browser build, served at /play/; empty: none
+  // Scheme, host and port that links to the store pages start with; empty: the listening address.
+  std::string public_origin;
+  std::vector<std::string> app_slugs = {"kelbix"};  // apps whose saves are kept
+  std::size_t save_quota_bytes = 2 * 1024 * 1024;  // all saves of one account together
+  std::int64_t token_lifetime_seconds = 30 * 24 * 3600;  // since the token's last use
+  int request_timeout_ms = 10000;  // a whole request, head and body
+  int idle_timeout_ms = 15000;  // a kept-alive connection between requests
+  std::size_t max_connections = 512;
+  std::size_t max_client_connections = 128;
+  std::size_t workers = 8;
   bool query_routes_only = false;
   bool fast_hash = false;
   bool show_help = false;

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -51,19 +53,27 @@ CREATE TABLE IF NOT EXISTS saves (
   updated_at INTEGER NOT NULL,
   PRIMARY KEY (user_id, app_slug)
 );
-PRAGMA user_version = 1;
+)sql";
+
+// Version 2: sessions lapse after a time without use.
+constexpr const char* MIGRATE_TO_2 = R"sql(
+ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET last_used_at = created_at;
+PRAGMA user_version = 2;
 )sql";
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-// One prepared statement; parameters are bound by position from 1. Bound texts must outlive step().
+// One use of a prepared statement; parameters are bound by position from 1. Bound texts must
+// outlive step(). The statement is reset for its next use on destruction.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    ok_ = stmt_ != nullptr;
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt), ok_(stmt != nullptr) {}
+  ~Statement() {
+    if (stmt_ == nullptr) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -140,7 +150,21 @@ std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& e
   std::unique_ptr<Storage> storage(new Storage(db));
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
-  const std::string setup = std::string("PRAGMA foreign_keys = ON;") + SCHEMA;
+  // WAL with NORMAL sync: a commit is an append to the log, synced at checkpoints; a power cut
+  // may lose the last commits but never corrupts the file. The service is the database's only
+  // user, so it holds the lock throughout and spares every transaction its file locking.
+  std::string setup = std::string("PRAGMA foreign_keys = ON; PRAGMA locking_mode = EXCLUSIVE; "
+                                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") +
+                      SCHEMA;
+  int version = 0;
+  sqlite3_exec(
+      db, "PRAGMA user_version",
+      [](void* out, int, char** values, char**) {
+        *static_cast<int*>(out) = values[0] != nullptr ? std::atoi(values[0]) : 0;
+        return 0;
+      },
+      &version, nullptr);
+  if (version < 2) setup += MIGRATE_TO_2;
   if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     error = std::string("cannot set up the database: ") + (message != nullptr ? message : "unknown error");
     sqlite3_free(message);
@@ -149,13 +173,29 @@ std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& e
   return storage;
 }
 
-Storage::~Storage() { sqlite3_close(db_); }
+Storage::~Storage() {
+  for (const auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* Storage::prepared(const char* sql) {
+  const auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+void Storage::checkpoint() {
+  std::lock_guard lock(mutex_);
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
 
 Storage::Insert Storage::insert_user(UserRecord& user) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_,
-                   "INSERT INTO users (email, username, display_name, birthdate, password_hash, created_at) "
-                   "VALUES (?, ?, ?, ?, ?, ?)");
+  Statement insert(prepared("INSERT INTO users (email, username, display_name, birthdate, password_hash, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?)"));
   insert.bind(user.email).bind(user.username).bind(user.display_name).bind(user.birthdate).bind(user.password_hash)
       .bind(now_seconds());
   const int rc = insert.step();
@@ -167,8 +207,7 @@ Storage::Insert Storage::insert_user(UserRecord& user) {
 
 std::optional<UserRecord> Storage::find_user_by_email(const std::string& email) {
   std::lock_guard lock(mutex_);
-  Statement query(db_,
-                  "SELECT id, email, username, display_name, birthdate, password_hash FROM users WHERE email = ?");
+  Statement query(prepared("SELECT id, email, username, display_name, birthdate, password_hash FROM users WHERE email = ?"));
   query.bind(email);
   if (query.step() != SQLITE_ROW) return std::nullopt;
   return read_user(query);
@@ -176,39 +215,58 @@ std::optional<UserRecord> Storage::find_user_by_email(const std::string& email) 
 
 std::optional<UserRecord> Storage::find_user(std::int64_t id) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT id, email, username, display_name, birthdate, password_hash FROM users WHERE id = ?");
+  Statement query(prepared("SELECT id, email, username, display_name, birthdate, password_hash FROM users WHERE id = ?"));
   query.bind(id);
   if (query.step() != SQLITE_ROW) return std::nullopt;
   return read_user(query);
 }
 
 bool Storage::insert_session(const std::string& token_digest, std::int64_t user_id, const std::string& device_id,
-                             const std::string& device_name) {
+                             const std::string& device_name, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_,
-                   "INSERT INTO sessions (token_digest, user_id, device_id, device_name, created_at) "
-                   "VALUES (?, ?, ?, ?, ?)");
-  insert.bind(token_digest).bind(user_id).bind(device_id).bind(device_name).bind(now_seconds());
+  // Sign-ins are rare, so they clear away the sessions that have lapsed.
+  Statement purge(prepared("DELETE FROM sessions WHERE last_used_at <= ?"));
+  purge.bind(now - token_lifetime_).run();
+  Statement insert(prepared("INSERT INTO sessions (token_digest, user_id, device_id, device_name, created_at, "
+                            "last_used_at) VALUES (?, ?, ?, ?, ?, ?)"));
+  insert.bind(token_digest).bind(user_id).bind(device_id).bind(device_name).bind(now).bind(now);
   return insert.run();
 }
 
-std::optional<std::int64_t> Storage::session_user(const std::string& token_digest) {
+std::optional<std::int64_t> Storage::session_user(const std::string& token_digest, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT user_id FROM sessions WHERE token_digest = ?");
-  query.bind(token_digest);
-  if (query.step() != SQLITE_ROW) return std::nullopt;
-  return query.integer(0);
+  std::int64_t user_id = 0;
+  std::int64_t last_used = 0;
+  {
+    Statement query(prepared("SELECT user_id, last_used_at FROM sessions WHERE token_digest = ?"));
+    query.bind(token_digest);
+    if (query.step() != SQLITE_ROW) return std::nullopt;
+    user_id = query.integer(0);
+    last_used = query.integer(1);
+  }
+  if (now - last_used >= token_lifetime_) {
+    Statement remove(prepared("DELETE FROM sessions WHERE token_digest = ?"));
+    remove.bind(token_digest).run();
+    return std::nullopt;
+  }
+  // Recorded coarsely, so a busy client does not turn every read into a write.
+  const std::int64_t step = std::min<std::int64_t>(3600, token_lifetime_ / 16);
+  if (now - last_used >= step) {
+    Statement touch(prepared("UPDATE sessions SET last_used_at = ? WHERE token_digest = ?"));
+    touch.bind(now).bind(token_digest).run();
+  }
+  return user_id;
 }
 
 bool Storage::delete_session(const std::string& token_digest) {
   std::lock_guard lock(mutex_);
-  Statement remove(db_, "DELETE FROM sessions WHERE token_digest = ?");
+  Statement remove(prepared("DELETE FROM sessions WHERE token_digest = ?"));
   remove.bind(token_digest);
   return remove.run();
 }
 
 bool Storage::add_owned_pack_locked(std::int64_t user_id, const std::string& slug) {
-  Statement insert(db_, "INSERT OR IGNORE INTO owned_packs (user_id, pack_slug, acquired_at) VALUES (?, ?, ?)");
+  Statement insert(prepared("INSERT OR IGNORE INTO owned_packs (user_id, pack_slug, acquired_at) VALUES (?, ?, ?)"));
   insert.bind(user_id).bind(slug).bind(now_seconds());
   return insert.run();
 }
@@ -220,7 +278,7 @@ bool Storage::add_owned_pack(std::int64_t user_id, const std::string& slug) {
 
 bool Storage::owns_pack(std::int64_t user_id, const std::string& slug, bool& owned) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT 1 FROM owned_packs WHERE user_id = ? AND pack_slug = ?");
+  Statement query(prepared("SELECT 1 FROM owned_packs WHERE user_id = ? AND pack_slug = ?"));
   query.bind(user_id).bind(slug);
   const int rc = query.step();
   owned = rc == SQLITE_ROW;
@@ -229,7 +287,7 @@ bool Storage::owns_pack(std::int64_t user_id, const std::string& slug, bool& own
 
 bool Storage::owned_packs(std::int64_t user_id, std::vector<std::string>& slugs) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT pack_slug FROM owned_packs WHERE user_id = ? ORDER BY pack_slug");
+  Statement query(prepared("SELECT pack_slug FROM owned_packs WHERE user_id = ? ORDER BY pack_slug"));
   query.bind(user_id);
   slugs.clear();
   int rc = SQLITE_ROW;
@@ -239,14 +297,14 @@ bool Storage::owned_packs(std::int64_t user_id, std::vector<std::string>& slugs)
 
 bool Storage::insert_checkout(const CheckoutRecord& checkout) {
   std::lock_guard lock(mutex_);
-  Statement insert(db_, "INSERT INTO checkouts (id, user_id, pack_slug, created_at) VALUES (?, ?, ?, ?)");
+  Statement insert(prepared("INSERT INTO checkouts (id, user_id, pack_slug, created_at) VALUES (?, ?, ?, ?)"));
   insert.bind(checkout.id).bind(checkout.user_id).bind(checkout.pack_slug).bind(now_seconds());
   return insert.run();
 }
 
 std::optional<CheckoutRecord> Storage::find_checkout(const std::string& id) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT id, user_id, pack_slug, paid_at FROM checkouts WHERE id = ?");
+  Statement query(prepared("SELECT id, user_id, pack_slug, paid_at FROM checkouts WHERE id = ?"));
   query.bind(id);
   if (query.step() != SQLITE_ROW) return std::nullopt;
   return CheckoutRecord{query.text(0), query.integer(1), query.text(2), !query.is_null(3)};
@@ -255,26 +313,35 @@ std::optional<CheckoutRecord> Storage::find_checkout(const std::string& id) {
 bool Storage::complete_checkout(const CheckoutRecord& checkout) {
   std::lock_guard lock(mutex_);
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  Statement mark(db_, "UPDATE checkouts SET paid_at = COALESCE(paid_at, ?) WHERE id = ?");
+  Statement mark(prepared("UPDATE checkouts SET paid_at = COALESCE(paid_at, ?) WHERE id = ?"));
   mark.bind(now_seconds()).bind(checkout.id);
   const bool ok = mark.run() && add_owned_pack_locked(checkout.user_id, checkout.pack_slug);
   sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
   return ok;
 }
 
-bool Storage::put_save(std::int64_t user_id, const std::string& app_slug, const std::string& save_json) {
+Storage::Save Storage::put_save(std::int64_t user_id, const std::string& app_slug, const std::string& save_json,
+                               std::size_t quota_bytes) {
   std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO saves (user_id, app_slug, save_json, updated_at) VALUES (?, ?, ?, ?) "
+  std::int64_t others = 0;
+  {
+    Statement sum(prepared("SELECT COALESCE(SUM(length(CAST(save_json AS BLOB))), 0) FROM saves "
+                           "WHERE user_id = ? AND app_slug <> ?"));
+    sum.bind(user_id).bind(app_slug);
+    if (sum.step() != SQLITE_ROW) return Save::failed;
+    others = sum.integer(0);
+  }
+  if (static_cast<std::size_t>(others) + save_json.size() > quota_bytes) return Save::over_quota;
+  Statement upsert(prepared("INSERT INTO saves (user_id, app_slug, save_json, updated_at) VALUES (?, ?, ?, ?) "
                    "ON CONFLICT (user_id, app_slug) DO UPDATE SET save_json = excluded.save_json, "
-                   "updated_at = excluded.updated_at");
+                   "updated_at = excluded.updated_at"));
   upsert.bind(user_id).bind(app_slug).bind(save_json).bind(now_seconds());
-  return upsert.run();
+  return upsert.run() ? Save::ok : Save::failed;
 }
 
 bool Storage::get_save(std::int64_t user_id, const std::string& app_slug, std::optional<std::string>& save_json) {
   std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT save_json FROM saves WHERE user_id = ? AND app_slug = ?");
+  Statement query(prepared("SELECT save_json FROM saves WHERE user_id = ? AND app_slug = ?"));
   query.bind(user_id).bind(app_slug);
   const int rc = query.step();
   save_json.reset();

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace quarrow {
 
@@ -28,11 +30,13 @@ struct CheckoutRecord {
 };
 
 // The service's SQLite database: accounts, sessions, owned packs, checkouts and saves. Every
-// statement is prepared with bound parameters; one connection, serialised by a mutex, serves all
-// request threads. Session tokens are stored only as digests.
+// statement is prepared once, with bound parameters; one connection in WAL mode, serialised by a
+// mutex held for one statement (or one transaction) at a time, serves all request threads. Session
+// tokens are stored only as digests, and lapse when unused for the token lifetime.
 class Storage {
  public:
   enum class Insert { ok, duplicate, failed };
+  enum class Save { ok, over_quota, failed };
 
   // Opens or creates `folder`/quarrow.sqlite (owner-only) with its schema. Null with a reason in
   // `error` when that fails.
@@ -47,9 +51,12 @@ class Storage {
   std::optional<UserRecord> find_user_by_email(const std::string& email);
   std::optional<UserRecord> find_user(std::int64_t id);
 
+  // How long a session lasts after its last use. Times are seconds since the epoch.
+  void set_token_lifetime(std::int64_t seconds) { token_lifetime_ = seconds; }
   bool insert_session(const std::string& token_digest, std::int64_t user_id, const std::string& device_id,
-                      const std::string& device_name);
-  std::optional<std::int64_t> session_user(const std::string& token_digest);
+                      const std::string& device_name, std::int64_t now);
+  // The session's user while the session is live; a use extends it. A lapsed session is removed.
+  std::optional<std::int64_t> session_user(const std::string& token_digest, std::int64_t now);
   bool delete_session(const std::string& token_digest);
 
   bool add_owned_pack(std::int64_t user_id, const std::string& slug);  // owning twice is fine
@@ -62,16 +69,25 @@ class Storage {
   // Marks the checkout paid and gives its pack to its user, both or neither.
   bool complete_checkout(const CheckoutRecord& checkout);
 
-  bool put_save(std::int64_t user_id, const std::string& app_slug, const std::string& save_json);
+  // Refused when the account's saves together would pass `quota_bytes`.
+  Save put_save(std::int64_t user_id, const std::string& app_slug, const std::string& save_json,
+                std::size_t quota_bytes);
   // False on a database failure; `save_json` without a value means the user has no save.
   bool get_save(std::int64_t user_id, const std::string& app_slug, std::optional<std::string>& save_json);
+
+  // Moves what the write-ahead log holds into the database file.
+  void checkpoint();
 
  private:
   explicit Storage(sqlite3* db) : db_(db) {}
   bool add_owned_pack_locked(std::int64_t user_id, const std::string& slug);
+  // The statement for that SQL text, prepared on first use; null when it cannot be prepared.
+  sqlite3_stmt* prepared(const char* sql);
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+  std::int64_t token_lifetime_ = 30 * 24 * 3600;
 };
 
 }  // namespace quarrow

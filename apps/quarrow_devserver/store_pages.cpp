@@ -93,8 +93,9 @@ HttpAnswer StorePages::checkout(const std::string& id) const {
   std::string content = "<h2>Checkout</h2>\n<div class=\"pack\"><div><h2>" + escape(pack->title) +
                         "</h2><div class=\"meta\">" + escape(images_text(pack->images.size())) +
                         "</div></div><div class=\"price\">" + escape(pack->price_label) + "</div></div>\n";
+  // Anyone holding the link sees this page, so it names the buyer by display name alone.
   if (const auto user = storage_.find_user(record->user_id)) {
-    content += "<p class=\"meta\">For " + escape(user->display_name) + " (" + escape(user->email) + ")</p>\n";
+    content += "<p class=\"meta\">For " + escape(user->display_name) + "</p>\n";
   }
   if (record->paid) {
     content += std::string("<p class=\"done\">") + escape(PAID_TEXT) + "</p>\n";

@@ -1,11 +1,14 @@
 #include "apps/quarrow_devserver/calendar_date.h"
 #include "apps/quarrow_devserver/server_config.h"
+#include "apps/quarrow_devserver/storage.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace quarrow {
 namespace {
@@ -53,6 +56,68 @@ TEST(ServerConfig, ReadsFlagsAndRefusesBadCommandLines) {
   for (const auto& args : bad) {
     ServerConfig other;
     EXPECT_FALSE(other.parse(args, error)) << args[0];
+  }
+}
+
+TEST(ServerConfig, ReadsTheLimitsAndThePublicOrigin) {
+  ServerConfig config;
+  std::string error;
+  ASSERT_TRUE(config.parse({"--public-origin", "https://store.example.com/", "--app", "second-game",
+                            "--token-lifetime-days", "7", "--request-timeout", "3", "--max-connections", "50",
+                            "--max-client-connections", "5", "--workers", "2", "--save-quota", "4096"},
+                           error))
+      << error;
+  EXPECT_EQ(config.public_origin, "https://store.example.com");
+  EXPECT_EQ(config.app_slugs, (std::vector<std::string>{"kelbix", "second-game"}));
+  EXPECT_EQ(config.token_lifetime_seconds, 7 * 24 * 3600);
+  EXPECT_EQ(config.request_timeout_ms, 3000);
+  EXPECT_EQ(config.max_connections, 50u);
+  EXPECT_EQ(config.max_client_connections, 5u);
+  EXPECT_EQ(config.workers, 2u);
+  EXPECT_EQ(config.save_quota_bytes, 4096u);
+  EXPECT_EQ(ServerConfig().token_lifetime_seconds, 30 * 24 * 3600);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--public-origin", "evil.example"},        {"--public-origin", "http://a.example/path"},
+      {"--public-origin", "javascript://x\"y"},  {"--public-origin", "ftp://a.example"},
+      {"--app", "../saves"},                      {"--token-lifetime-days", "0"},
+      {"--max-client-connections", "0"},         {"--workers", "-1"},
+      {"--save-quota", "12"},
+  };
+  for (const auto& args : bad) {
+    ServerConfig other;
+    EXPECT_FALSE(other.parse(args, error)) << args[0] << " " << args[1];
+  }
+}
+
+TEST(Storage, SessionsLapseAfterTheLifetimeSinceTheirLastUse) {
+  kelbix::testing::TempFolder folder("quarrow-sessions");
+  std::string error;
+  auto storage = Storage::open(folder.path(), error);
+  ASSERT_TRUE(storage) << error;
+  storage->set_token_lifetime(1000);
+  UserRecord user;
+  user.email = "user@example.com";
+  user.password_hash = "x";
+  ASSERT_EQ(storage->insert_user(user), Storage::Insert::ok);
+  ASSERT_TRUE(storage->insert_session("used", user.id, "", "", 0));
+  ASSERT_TRUE(storage->insert_session("idle", user.id, "", "", 0));
+
+  struct Use {
+    const char* session;
+    std::int64_t at;
+    bool live;
+  };
+  const Use uses[] = {
+      {"used", 999, true},    // each use moves the end on
+      {"used", 1900, true},
+      {"idle", 1000, false},  // a lifetime after its sign-in, unused
+      {"used", 2899, true},
+      {"used", 3899, false},
+      {"used", 3900, false},  // gone for good once lapsed
+  };
+  for (const Use& use : uses) {
+    EXPECT_EQ(storage->session_user(use.session, use.at).has_value(), use.live) << use.session << " at " << use.at;
   }
 }
 
