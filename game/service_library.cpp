@@ -94,17 +94,6 @@ std::optional<int> whole_number(const ordered_json* value) {
     return std::nullopt;
 }
 
-// Cleaned, without empty ids and repeats, in one pass: a save may list tens of thousands.
-std::vector<std::string> normalized_pack_ids(const std::vector<std::string>& source) {
-    std::vector<std::string> out;
-    std::unordered_set<std::string> seen;
-    for (const auto& value : source) {
-        std::string id = Main::_clean_pack_id(value);
-        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
-    }
-    return out;
-}
-
 // Reads the members of a loaded save. A member that is absent leaves its field alone; so does one
 // of the wrong type, which is also noted, since taking it would wipe the player's progress.
 class SaveReader {
@@ -136,7 +125,7 @@ public:
         return out;
     }
 
-    // A list of level numbers; a level's decimal text counts as its number.
+    // A list of cleared levels: numbers, or texts as the progress file may hold them.
     std::optional<std::vector<LevelEntry>> levels(const char* key) {
         const ordered_json* value = member(save_, key);
         if (!value) return std::nullopt;
@@ -144,9 +133,13 @@ public:
         std::vector<LevelEntry> out;
         out.reserve(value->size());
         for (const auto& element : *value) {
-            const auto n = element.is_number_integer() || element.is_string() ? whole_number(&element) : std::nullopt;
-            if (!n) return refuse();
-            out.emplace_back(*n);
+            if (element.is_string()) {
+                out.emplace_back(element.get<std::string>());
+            } else if (const auto n = element.is_number() ? whole_number(&element) : std::nullopt) {
+                out.emplace_back(*n);
+            } else {
+                return refuse();
+            }
         }
         return out;
     }
@@ -574,8 +567,7 @@ void Main::_qw_apply_cloud_save(const ordered_json& answer) {
     if (const auto n = save.number("debt_balance", 0, INT_MAX)) debt_balance = *n;
     if (auto ids = save.texts("unlocked_pack_ids")) saved_unlocked_pack_ids = std::move(*ids);
     if (auto ids = save.texts("active_pack_ids")) saved_active_pack_ids = std::move(*ids);
-    saved_unlocked_pack_ids = normalized_pack_ids(saved_unlocked_pack_ids);
-    saved_active_pack_ids = normalized_pack_ids(saved_active_pack_ids);
+    _normalize_saved_pack_ids();
     if (auto paths = save.texts("discovered_image_paths")) discovered_image_paths = std::move(*paths);
     if (auto paths = save.texts("saved_gallery_paths")) saved_gallery_paths = std::move(*paths);
     if (auto levels = save.levels("completed_level_ids")) completed_level_ids = std::move(*levels);

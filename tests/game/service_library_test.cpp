@@ -752,6 +752,22 @@ TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
     EXPECT_EQ(game.last_message, "Cloud save loaded; its damaged parts were kept from this device.");
 }
 
+// What this game uploads must load back whole on another device, texts among the cleared levels
+// included: none of it counts as damaged.
+TEST_F(Library, ASaveThisGameWroteLoadsBackWhole) {
+    game.completed_level_ids = {LevelEntry{3}, LevelEntry{std::string("7")}, LevelEntry{std::string("bonus")}};
+    game.current_level = 9;
+    const std::string uploaded = game._qw_build_save_payload().dump();
+    game.completed_level_ids.clear();
+    game.current_level = 1;
+    game._qw_download_cloud_save();
+    reply(200, R"({"ok":true,"save":)" + uploaded + "}");
+    EXPECT_EQ(game.last_message, "Cloud save loaded.");
+    EXPECT_EQ(game.current_level, 9);
+    EXPECT_EQ(game.completed_level_ids,
+              (std::vector<LevelEntry>{LevelEntry{3}, LevelEntry{7}, LevelEntry{std::string("bonus")}}));
+}
+
 // --- Start-up ---
 
 bool is_upload(const engine::HttpRequest& r) { return r.method == HttpMethod::Post && r.url.ends_with("/save"); }
