@@ -219,19 +219,12 @@ engine::ImageRef Main::_load_gallery_thumbnail(const std::string& path) {
     const float scale = _ui_scale();
     const int width = static_cast<int>(std::ceil(THUMB_WIDTH * scale));
     const int height = static_cast<int>(std::ceil(THUMB_HEIGHT * scale));
-    // Only plain files go to the decoder: a saved path naming a FIFO would hold the screen.
-    std::vector<std::string> files;
-    for (const std::string& wanted : missing) {
-        if (!platform().files || platform().files->is_regular_file(wanted)) {
-            files.push_back(wanted);
-        } else {
-            gallery_thumbnails[wanted] = nullptr;
-        }
-    }
-    std::vector<engine::ImageRef> images(files.size());
-    if (platform().images) images = platform().images->decode_files_fit(files, width, height);
-    images.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) gallery_thumbnails[files[i]] = images[i];
+    // A saved path naming a FIFO or a device comes back empty at once: the decoder opens only
+    // regular files.
+    std::vector<engine::ImageRef> images(missing.size());
+    if (platform().images) images = platform().images->decode_files_fit(missing, width, height);
+    images.resize(missing.size());
+    for (std::size_t i = 0; i < missing.size(); ++i) gallery_thumbnails[missing[i]] = images[i];
     return gallery_thumbnails[path];
 }
 

@@ -6,8 +6,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/image/image_header.h"
 #include "engine/io/file_system.h"
 #include "engine/ui/button.h"
+#include "game/core/gallery_slots.h"
 #include "game/id_lists.h"
 #include "game/main.h"
 
@@ -17,9 +19,6 @@ namespace {
 
 constexpr const char* DEFAULT_PACK_ID = "default";
 constexpr const char* PACKAGED_PACKS_FOLDER = "image_packs";
-constexpr int UNLIMITED_GALLERY_SLOTS = 9999;
-
-constexpr const char* IMAGE_EXTENSIONS[] = {"png", "jpg", "jpeg", "webp", "bmp", "svg"};
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -47,14 +46,6 @@ std::string without_companion_suffix(const std::string& name) {
     for (const char* suffix : {".import", ".remap"})
         if (ends_with(name, suffix)) return name.substr(0, name.size() - std::string(suffix).size());
     return name;
-}
-
-bool has_image_extension(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string ext = ascii_lower(name.substr(dot + 1));
-    return std::any_of(std::begin(IMAGE_EXTENSIONS), std::end(IMAGE_EXTENSIONS),
-                       [&](const char* known) { return ext == known; });
 }
 
 }  // namespace
@@ -141,7 +132,8 @@ std::vector<std::string> Main::_collect_image_paths(const std::string& dir_path)
             continue;
         }
         const std::string name = without_companion_suffix(entry.name);
-        if (!has_image_extension(name)) continue;
+        // Listed only when the decoder would take its kind from the name.
+        if (!engine::image_kind_for_path(name)) continue;
         append_unique(paths, engine::join_path(dir_path, name));
     }
     std::sort(paths.begin(), paths.end());
@@ -373,9 +365,7 @@ void Main::_update_save_image_button() {
 }
 
 void Main::_on_buy_gallery_slots(int amount) {
-    // A loaded count may stand anywhere in the range: stop at its ends rather than wrap.
-    gallery_slots =
-        static_cast<int>(std::clamp<std::int64_t>(std::int64_t{gallery_slots} + amount, INT_MIN, INT_MAX));
+    gallery_slots = add_gallery_slots(gallery_slots, amount);
     _save_progress();
     _show_gallery_menu();
     _show_message(format_text("Gallery expanded by %d slot(s).", amount), 1.4);

@@ -142,9 +142,8 @@ int Main::_background_side() const {
 engine::ImageRef Main::_load_image_fitting(const std::string& path, int max_width, int max_height) const {
     // Packaged images sit as plain files below the content root, so one decoder serves both the
     // packaged and the downloaded ones. A path from a pack folder or a saved gallery may name a
-    // FIFO or a device, which a read would wait on for ever: only plain files are handed on.
+    // FIFO or a device: the decoder opens only regular files, without waiting on any.
     if (!platform().images || path.empty()) return nullptr;
-    if (platform().files && !platform().files->is_regular_file(path)) return nullptr;
     return platform().images->decode_file_fit(path, max_width, max_height);
 }
 

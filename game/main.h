@@ -378,6 +378,9 @@ public:
     static constexpr const char* SAVE_FILE_NAME = "kelbix3d_v4_save.cfg";
     // Set from the user folder by the first load or write.
     std::string save_path;
+    // Set by a load that found the file damaged and could keep no copy of it: no write of this
+    // run replaces it.
+    bool progress_writes_held = false;
 
     // Whether a write may send the cloud save. Only the player's own changes do (a cleared level,
     // a purchase, a gallery or pack change): writes that follow start-up, level starts or service

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/io/file_system.h"
+#include "game/core/gallery_slots.h"
 #include "game/main.h"
 
 namespace kelbix {
@@ -116,7 +117,8 @@ std::string damaged_copy_name(const std::string& name, std::uint64_t n) {
 
 // Keeps `text` as the newest damaged copy, unless the newest already holds it (a folder where
 // the rewrite fails meets the same file at every start), and drops the oldest beyond the kept few.
-void keep_damaged_copy(const engine::FileSystem& files, const std::string& folder, const std::string& name,
+// False when no copy holds it: the damaged file is then its only copy.
+bool keep_damaged_copy(const engine::FileSystem& files, const std::string& folder, const std::string& name,
                        const std::string& text) {
     std::vector<std::uint64_t> numbers;
     for (const auto& entry : files.list_folder(folder))
@@ -124,12 +126,15 @@ void keep_damaged_copy(const engine::FileSystem& files, const std::string& folde
             numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
     const std::uint64_t newest = numbers.empty() ? 0 : numbers.back();
-    if (newest > 0 && files.read_text(engine::join_path(folder, damaged_copy_name(name, newest))) == text) return;
+    if (newest > 0 && files.read_text(engine::join_path(folder, damaged_copy_name(name, newest))) == text) return true;
     const std::uint64_t next = newest + 1;
-    if (!files.write_atomic(engine::join_path(folder, damaged_copy_name(name, next)), text)) return;
+    if (!files.write_atomic(engine::join_path(folder, damaged_copy_name(name, next)), text)) return false;
     for (const std::uint64_t n : numbers)
         if (n + KEPT_DAMAGED_COPIES <= next) files.remove(engine::join_path(folder, damaged_copy_name(name, n)));
+    return true;
 }
+
+constexpr const char* UNSAVED_PROGRESS_MESSAGE = "Progress file damaged and not backed up: progress is not saved.";
 
 }  // namespace
 
@@ -141,13 +146,17 @@ ProgressFile::List Main::_variant_to_array(const ProgressFile::Value& value) {
 void Main::_load_progress() {
     save_path = engine::join_path(platform_.user_dir, SAVE_FILE_NAME);
     std::optional<ProgressFile> loaded;
+    progress_writes_held = false;
     if (const engine::FileSystem* files = _player_files()) {
         if (const auto text = files->read_text(save_path)) {
             loaded = ProgressFile::parse(*text);
             // The next write replaces the file: keep a damaged one aside rather than lose what
-            // this reading cannot take.
-            if (!loaded || loses_values(*loaded))
-                keep_damaged_copy(*files, platform_.user_dir, SAVE_FILE_NAME, *text);
+            // this reading cannot take. Where no copy can be made, no write replaces it.
+            if ((!loaded || loses_values(*loaded)) &&
+                !keep_damaged_copy(*files, platform_.user_dir, SAVE_FILE_NAME, *text)) {
+                progress_writes_held = true;
+                _show_message(UNSAVED_PROGRESS_MESSAGE, 2.4);
+            }
         }
     }
     // A missing or damaged file reads as an empty one: every key takes its default.
@@ -168,7 +177,8 @@ void Main::_load_progress() {
         else
             completed_level_ids.emplace_back(std::get<std::string>(element));
     }
-    gallery_slots = whole_number_or(doc, "gallery", "gallery_slots", 3);
+    // Any whole number is a slot count: one of 0 or less makes the gallery full.
+    gallery_slots = whole_number_or(doc, "gallery", "gallery_slots", STARTING_GALLERY_SLOTS);
 }
 
 void Main::_save_progress(CloudUpload upload) { _save_progress_level(current_level, upload); }
@@ -196,7 +206,11 @@ void Main::_save_progress_level(int level_value, CloudUpload upload) {
     doc.set("gallery", "gallery_slots", std::int64_t{gallery_slots});
 
     // A failed write is not reported and changes no state.
-    if (const engine::FileSystem* files = _player_files()) {
+    if (progress_writes_held) {
+        // Said again at each write, which replaces the message of the moment: else the first
+        // level start's own message would hide it.
+        _show_message(UNSAVED_PROGRESS_MESSAGE, 2.4);
+    } else if (const engine::FileSystem* files = _player_files()) {
         files->make_folders(platform_.user_dir);
         files->write_atomic(save_path, doc.serialize());
     }

@@ -16,6 +16,7 @@
 #include "engine/app/deferred_calls.h"
 #include "engine/io/file_system.h"
 #include "engine/os/os_services.h"
+#include "game/core/gallery_slots.h"
 #include "game/id_lists.h"
 #include "game/main.h"
 #include "game/service_text.h"
@@ -36,10 +37,6 @@ constexpr zip_uint64_t MAX_ARCHIVE_BYTES = zip_uint64_t{512} * 1024 * 1024;
 // Packs in one library or catalog answer. Each pack is looked up in the registry, so a list far
 // beyond any real store would cost seconds of the frame; such an answer is refused whole.
 constexpr std::size_t MAX_LISTED_PACKS = 1000;
-
-// The gallery never has fewer places than a new player's, nor more than the unlimited ones.
-constexpr int MIN_GALLERY_SLOTS = 3;
-constexpr int MAX_GALLERY_SLOTS = 9999;
 
 // A slug names a folder and a file: nothing that could climb out of server_packs/ or downloads/.
 bool usable_slug(const std::string& slug) {
@@ -252,9 +249,13 @@ std::string unpack_pack_archive(const engine::FileSystem& files, const std::stri
     for (const EntryPlan& entry : *plan) {
         const std::string target = engine::join_path(staging, entry.name);
         const std::string parent = target.substr(0, target.rfind('/'));
-        // An entry that cannot be read again or written is skipped without a message.
-        if (!read_entry(archive.get(), entry.index, entry.size, &data) || !files.make_folders(parent)) continue;
-        files.write_atomic(target, data.data(), data.size());
+        // One entry missing makes the pack a part of itself (a full disk, or names that clash as
+        // file and folder): the old pack stays rather than give way to it.
+        if (!read_entry(archive.get(), entry.index, entry.size, &data) || !files.make_folders(parent) ||
+            !files.write_atomic(target, data.data(), data.size())) {
+            files.remove(staging);
+            return "Could not save pack zip.";
+        }
     }
     const bool had_pack = files.exists(pack_folder);
     if (had_pack && !files.rename(pack_folder, replaced)) {
@@ -483,7 +484,7 @@ void Main::_qw_poll_pack_unpack() {
     const std::string failure = qw_unpack_job.get();
     const std::string slug = std::exchange(qw_unpacking_slug, std::string());
     _qw_finish_pack_install(slug, failure);
-    // The download queue waited for this; the install's upload, if it went, still comes first.
+    // The download queue waited for this install; the next download may take the channel now.
     _qw_start_next_pack_download();
 }
 

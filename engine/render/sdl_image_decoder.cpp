@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include "engine/image/image_header.h"
 #include "engine/io/file_system.h"
@@ -29,6 +30,15 @@ namespace {
 // An SVG that names no size of its own is drawn within this box, its aspect kept.
 constexpr int SVG_UNSIZED_SIDE = 1024;
 
+// A drawing is parsed whole on the calling thread, and text compresses well inside a pack's
+// archive: a pack picture is never this large, a hostile one may be hundreds of times larger.
+constexpr off_t MAX_SVG_BYTES = off_t{4} * 1024 * 1024;
+
+bool svg_size_allowed(std::FILE* file) {
+    struct stat info {};
+    return ::fstat(::fileno(file), &info) == 0 && info.st_size <= MAX_SVG_BYTES;
+}
+
 // A picture file opened for decoding, its header read and found within the limits.
 struct Picture {
     FileHandle file;
@@ -42,6 +52,7 @@ std::optional<Picture> open_picture(const std::string& path) {
     if (!kind) return std::nullopt;
     FileHandle file = open_regular_file(path);
     if (!file) return std::nullopt;
+    if (*kind == ImageKind::Svg && !svg_size_allowed(file.get())) return std::nullopt;
     const std::optional<ImageHeader> header = read_image_header(file.get(), *kind);
     if (!header) return std::nullopt;
     return Picture{std::move(file), *header};
@@ -117,6 +128,10 @@ namespace {
 // Thumbnails of a screen decode side by side on this many threads at most.
 constexpr std::size_t MAX_DECODE_THREADS = 4;
 
+// A progressive JPEG has ten or so scans, and each scan is a pass over the whole picture: a
+// small file of tens of thousands of tiny scans would hold a decode for minutes.
+constexpr int MAX_JPEG_SCANS = 500;
+
 struct JpegError {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -124,6 +139,12 @@ struct JpegError {
 
 [[noreturn]] void jpeg_fail(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// libjpeg reports here while it reads the scans.
+void jpeg_count_scans(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MAX_JPEG_SCANS)
+        jpeg_fail(info);
 }
 
 // libjpeg only warns of a file that ends early and makes up the missing rows in grey: such a
@@ -137,6 +158,7 @@ void jpeg_no_output(j_common_ptr) {}
 // from libjpeg finds it intact and nothing with a destructor is skipped.
 struct JpegJob {
     JpegError error{};
+    jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
     bool created = false;
     bool not_rgba = false;  // a colour space libjpeg cannot turn into RGBA
@@ -164,6 +186,8 @@ bool decode_jpeg(std::FILE* file, const ImageHeader& header, int max_width, int 
     if (setjmp(job->error.jump)) return false;
     jpeg_create_decompress(&job->info);
     job->created = true;
+    job->progress.progress_monitor = jpeg_count_scans;
+    job->info.progress = &job->progress;
     jpeg_stdio_src(&job->info, file);
     jpeg_read_header(&job->info, TRUE);
     // libjpeg reads the frame header itself; it must agree with the one the limits were checked on.
@@ -171,6 +195,12 @@ bool decode_jpeg(std::FILE* file, const ImageHeader& header, int max_width, int 
         job->info.image_height != static_cast<JDIMENSION>(header.height))
         return false;
     if (job->info.jpeg_color_space == JCS_CMYK || job->info.jpeg_color_space == JCS_YCCK) {
+        // SDL_image decodes these without a scan limit: the scans are counted here first. A file
+        // of many scans is read whole by the start, at the smallest scale.
+        job->info.out_color_space = JCS_CMYK;
+        job->info.scale_num = 1;
+        job->info.scale_denom = 8;
+        jpeg_start_decompress(&job->info);
         job->not_rgba = true;
         return false;
     }

@@ -12,8 +12,7 @@ public:
     // An empty object when the file is missing or unreadable, or does not hold a JSON object, or
     // nests deeper than engine::JSON_MAX_DEPTH.
     static nlohmann::ordered_json load_json(const std::string& path);
-    // Written with one tab per nesting level; a file that cannot be written is left as it was,
-    // and so is one whose data nests deeper than engine::JSON_MAX_DEPTH.
+    // Written with one tab per nesting level; a file that cannot be written is left as it was.
     static void save_json(const std::string& path, const nlohmann::ordered_json& data);
 };
 

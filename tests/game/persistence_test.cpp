@@ -598,6 +598,25 @@ TEST_F(PersistenceTest, RaisingLoadedGallerySlotsStopsAtTheEndsOfTheRange) {
     }
 }
 
+// A damaged file that cannot be copied aside is the only copy of what it holds: no write of the
+// run replaces it, and the player is told. Once a copy can be made, the next run writes again.
+TEST_F(PersistenceTest, ADamagedFileThatCannotBeKeptIsNeverOverwritten) {
+    const std::string damaged = "[progress]\nlevel=7\nmoney=12\n[gallery\n";
+    write_save(damaged);
+    ASSERT_TRUE(files.make_folders(bad_file()));
+    {
+        const auto game = start_game();
+        EXPECT_EQ(game->last_message, "Progress file damaged and not backed up: progress is not saved.");
+        game->_on_buy_gallery_slots(1);
+        game->_save_progress_level(9);
+        EXPECT_EQ(read_save(), damaged);
+    }
+    files.remove(bad_file());
+    const auto game = start_game();
+    EXPECT_EQ(files.read_text(bad_file()).value_or(""), damaged);
+    EXPECT_NE(read_save(), damaged);
+}
+
 class SaveManagerTest : public PersistenceTest {};
 
 TEST_F(SaveManagerTest, SavesWithTabsAndLoadsObjectsOnly) {
@@ -623,8 +642,8 @@ TEST_F(SaveManagerTest, SavesWithTabsAndLoadsObjectsOnly) {
     EXPECT_TRUE(SaveManager::load_json(engine::join_path(dir, "missing.json")).is_object());
 }
 
-// Documents nested deeper than the shared bound are refused whole, on the way in and on the way
-// out, however deep they go.
+// Documents nested deeper than the shared bound are refused whole on the way in, however deep
+// they go; one at the bound goes out and comes back whole.
 TEST_F(SaveManagerTest, NestingPastTheBoundIsRefused) {
     const auto nested = [](std::size_t depth) {
         return "{\"a\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
@@ -641,18 +660,11 @@ TEST_F(SaveManagerTest, NestingPastTheBoundIsRefused) {
         EXPECT_EQ(loaded.contains("a"), taken);
     }
 
-    const std::pair<std::size_t, bool> saves[] = {{engine::JSON_MAX_DEPTH, true}, {engine::JSON_MAX_DEPTH + 1, false}};
-    for (const auto& [depth, written] : saves) {
-        SCOPED_TRACE(depth);
-        files.remove(path);
-        nlohmann::ordered_json inner = nlohmann::ordered_json::array();
-        for (std::size_t d = 2; d < depth; ++d) inner = nlohmann::ordered_json::array({inner});
-        SaveManager::save_json(path, {{"a", inner}});
-        EXPECT_EQ(files.exists(path), written);
-        if (written) {
-            EXPECT_EQ(SaveManager::load_json(path)["a"], inner);
-        }
-    }
+    files.remove(path);
+    nlohmann::ordered_json inner = nlohmann::ordered_json::array();
+    for (std::size_t d = 2; d < engine::JSON_MAX_DEPTH; ++d) inner = nlohmann::ordered_json::array({inner});
+    SaveManager::save_json(path, {{"a", inner}});
+    EXPECT_EQ(SaveManager::load_json(path)["a"], inner);
 }
 
 TEST_F(SaveManagerTest, UnwritablePathWritesNothing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -511,6 +512,24 @@ TEST_F(Library, InstallWritesOnlySafeEntriesBelowThePackFolder) {
     EXPECT_EQ(game.qw_pending_request, "") << "an install is no change of the player's to upload";
 }
 
+// Entries that cannot all be written (a name used as file and as folder, as a full disk would
+// refuse them too) leave the installed pack whole and tell the player.
+TEST_F(Library, AnInstallMissingAnEntryKeepsTheOldPack) {
+    game._qw_install_pack_zip("fresh", zip({{"a.png", "A"}, {"b.png", "B"}}));
+    finish_unpack();
+    ASSERT_EQ(game.last_message, "Downloaded pack: Fresh");
+    game.last_message.clear();
+
+    game._qw_install_pack_zip("fresh", zip({{"a.png", "1"}, {"a.png/x.png", "2"}, {"c", "3"}, {"c/b.png", "4"}}));
+    finish_unpack();
+    EXPECT_EQ(game.last_message, "Could not save pack zip.");
+    EXPECT_EQ(files.read_text(user_file("server_packs/fresh/a.png")).value_or(""), "A");
+    EXPECT_EQ(files.read_text(user_file("server_packs/fresh/b.png")).value_or(""), "B");
+    EXPECT_FALSE(fs::exists(user_file("server_packs/.fresh.partial")));
+    EXPECT_EQ(pack("fresh")->image_paths,
+              (Paths{user_file("server_packs/fresh/a.png"), user_file("server_packs/fresh/b.png")}));
+}
+
 // The writer program installs two versions of one pack in turn without end; a kill at any moment
 // leaves, for a fresh start, the whole of one version or no pack, never a part that counts as
 // installed (a pack with images is not downloaded again).
@@ -695,6 +714,29 @@ TEST_F(Library, LoadedPackListsDecideTheRescan) {
     EXPECT_EQ(game.gallery_slots, 6);
 }
 
+// Slots bought past the unlimited count reach another device as they were bought; a count at
+// the top of the range stays there.
+TEST_F(Library, BoughtGallerySlotsLoadBackAsBought) {
+    struct Case {
+        int slots_before;
+        int amount;
+        int loaded;
+    };
+    const Case cases[] = {{9999, 10, 10009}, {INT_MAX - 1, 10, INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slots_before);
+        game.gallery_slots = c.slots_before;
+        game._on_buy_gallery_slots(c.amount);
+        drain();
+        const std::string uploaded = game._qw_build_save_payload().dump();
+        game.gallery_slots = 3;
+        game._qw_download_cloud_save();
+        reply(200, R"({"ok":true,"save":)" + uploaded + "}");
+        EXPECT_EQ(game.gallery_slots, c.loaded);
+        drain();
+    }
+}
+
 // A member of the wrong type keeps this device's value and a number out of range is clamped;
 // either way nothing goes back up.
 TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
@@ -720,7 +762,7 @@ TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
         {R"({"current_level":-5,"gallery_slots":-1,"debt_balance":-30})",
          [&] {
              EXPECT_EQ(game.current_level, 1);
-             EXPECT_EQ(game.gallery_slots, 3);
+             EXPECT_EQ(game.gallery_slots, -1) << "a slot count is taken as the progress file takes it";
              EXPECT_EQ(game.debt_balance, 0);
          }},
         {R"({"current_level":"high","level":true,"money":{},"gallery_slots":[9]})",

@@ -14,7 +14,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#if KELBIX_HAS_LIBJPEG
+#include <cstdio>
+
+#include <jpeglib.h>
+#endif
 
 #include "engine/render/png_file.h"
 #include "engine/render/sdl_image_decoder.h"
@@ -414,6 +421,95 @@ TEST_F(SdlImageDecoderTest, DrawingsTakeTheSizeTheyName) {
         EXPECT_EQ(image->height, c.height);
     }
 }
+
+// A drawing is parsed whole: one past a few MiB is refused unread, padding and all.
+TEST_F(SdlImageDecoderTest, OversizedDrawingsAreRefused) {
+    const std::string svg = SVG_4X4;
+    const std::string head = svg.substr(0, svg.find('>') + 1);
+    for (const auto& [name, padding, decodes] :
+         {std::tuple{"small.svg", std::size_t{1} << 20, true}, std::tuple{"large.svg", std::size_t{5} << 20, false}}) {
+        SCOPED_TRACE(name);
+        std::ofstream(path(name)) << head << "<!--" << std::string(padding, 'x') << "-->" << svg.substr(head.size());
+        EXPECT_EQ(static_cast<bool>(decoder.decode_file(path(name))), decodes);
+        EXPECT_EQ(static_cast<bool>(decoder.decode_file_fit(path(name), 64, 64)), decodes);
+    }
+}
+
+#if KELBIX_HAS_LIBJPEG
+// A progressive n × n JPEG, grey or CMYK, whose every coefficient of every component takes
+// 1 + `refinements` scans: the DC scans first, all components together, then each AC
+// coefficient of each component on its own.
+bool save_progressive(const std::string& path, int n, bool cmyk, int refinements) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    const int components = cmyk ? 4 : 1;
+    info.image_width = static_cast<JDIMENSION>(n);
+    info.image_height = static_cast<JDIMENSION>(n);
+    info.input_components = components;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    const auto add = [&](int count, int first, int ss, int se, int bit) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = count;
+        for (int c = 0; c < count; ++c) scan.component_index[c] = first + c;
+        scan.Ss = ss;
+        scan.Se = se;
+        scan.Ah = bit == refinements ? 0 : bit + 1;
+        scan.Al = bit;
+        scans.push_back(scan);
+    };
+    for (int bit = refinements; bit >= 0; --bit) add(components, 0, 0, 0, bit);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k)
+            for (int bit = refinements; bit >= 0; --bit) add(1, c, k, k, bit);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(n * components));
+    while (info.next_scanline < info.image_height) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<JSAMPLE>((i * 37 + info.next_scanline * 91) & 0xFF);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+// Each scan is a pass over the whole picture: a file of very many scans is refused, by
+// whichever decoder its colour space goes to, while an ordinary progressive file decodes.
+TEST_F(SdlImageDecoderTest, JpegsOfVeryManyScansAreRefused) {
+    const struct {
+        const char* name;
+        bool cmyk;
+        int refinements;  // scans: 64 × (1 + refinements) for grey, 253 × (1 + refinements) for CMYK
+        bool decodes;
+    } cases[] = {
+        {"grey_64_scans.jpg", false, 0, true},
+        {"cmyk_253_scans.jpg", true, 0, true},
+        {"grey_704_scans.jpg", false, 10, false},
+        {"cmyk_759_scans.jpg", true, 2, false},
+    };
+    std::vector<std::string> all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_progressive(path(c.name), 16, c.cmyk, c.refinements));
+        all.push_back(path(c.name));
+        EXPECT_EQ(static_cast<bool>(decoder.decode_file(path(c.name))), c.decodes);
+        EXPECT_EQ(static_cast<bool>(decoder.decode_file_fit(path(c.name), 8, 8)), c.decodes);
+    }
+    const std::vector<ImageRef> batch = decoder.decode_files_fit(all, 8, 8);
+    ASSERT_EQ(batch.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(static_cast<bool>(batch[i]), cases[i].decodes) << all[i];
+}
+#endif
 
 }  // namespace
 }  // namespace engine
