@@ -1,8 +1,6 @@
 // Image content: the registry of image packs with their unlocked and active states, the
 // background list built from it, and the gallery of discovered and saved images.
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <unordered_set>
 #include <utility>
 

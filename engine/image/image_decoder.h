@@ -10,8 +10,9 @@ namespace engine {
 
 // Turns an image file (PNG, JPEG, WebP, BMP, SVG) into RGBA pixels; null when it cannot. Paths
 // may come from outside (packs, downloads, saved galleries): a decoder opens only regular files
-// and never waits on a FIFO or a device, so callers need no check of their own; it decodes each as the kind its extension names (image_header.h), and refuses a picture past
-// MAX_IMAGE_SIDE or MAX_IMAGE_PIXELS before allocating its pixels.
+// and never waits on a FIFO or a device, so callers need no check of their own; it decodes each
+// as the kind its extension names (image_header.h), and refuses a picture past MAX_IMAGE_SIDE or
+// MAX_IMAGE_PIXELS before allocating its pixels.
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
