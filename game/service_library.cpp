@@ -572,7 +572,7 @@ void Main::_qw_apply_cloud_save(const ordered_json& answer) {
     if (auto paths = save.texts("discovered_image_paths")) discovered_image_paths = std::move(*paths);
     if (auto paths = save.texts("saved_gallery_paths")) saved_gallery_paths = std::move(*paths);
     if (auto levels = save.levels("completed_level_ids")) completed_level_ids = std::move(*levels);
-    if (const auto n = save.number("gallery_slots", MIN_GALLERY_SLOTS, MAX_GALLERY_SLOTS)) gallery_slots = *n;
+    if (const auto n = save.number("gallery_slots", MIN_CLOUD_GALLERY_SLOTS, MAX_GALLERY_SLOTS)) gallery_slots = *n;
 
     // Neither write sends the save back: the cloud holds it already, and the first write still
     // has the registry's pack ids from before the load.

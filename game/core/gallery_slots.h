@@ -10,10 +10,10 @@ namespace kelbix {
 constexpr int STARTING_GALLERY_SLOTS = 3;
 constexpr int UNLIMITED_GALLERY_SLOTS = 9999;
 
-// Every whole number the game holds is a slot count, whether from the progress file, a cloud
-// save or a purchase: 0 or less makes the gallery full, and slots bought past the unlimited
-// count stay as bought on every device.
-constexpr int MIN_GALLERY_SLOTS = INT_MIN;
+// The progress file's count is taken as written (0 or less makes the gallery full). A cloud save
+// comes from outside: its count never drops below a new player's, and slots bought past the
+// unlimited count stay as bought on every device.
+constexpr int MIN_CLOUD_GALLERY_SLOTS = STARTING_GALLERY_SLOTS;
 constexpr int MAX_GALLERY_SLOTS = INT_MAX;
 
 // Slots bought on a count that may stand anywhere in the range stop at its ends, as cash does.

@@ -762,7 +762,7 @@ TEST_F(Library, ADamagedCloudSaveLosesNoLocalProgress) {
         {R"({"current_level":-5,"gallery_slots":-1,"debt_balance":-30})",
          [&] {
              EXPECT_EQ(game.current_level, 1);
-             EXPECT_EQ(game.gallery_slots, -1) << "a slot count is taken as the progress file takes it";
+             EXPECT_EQ(game.gallery_slots, 3) << "never fewer places than a new player's";
              EXPECT_EQ(game.debt_balance, 0);
          }},
         {R"({"current_level":"high","level":true,"money":{},"gallery_slots":[9]})",
