@@ -427,7 +427,8 @@ void HttpListener::watch(Connection& connection, bool add) {
 }
 
 void HttpListener::on_event(Connection& connection, unsigned events) {
-  if (connection.phase == Connection::Phase::busy) return;
+  // An event of the same wake-up may still come for a connection no longer watched.
+  if (connection.phase == Connection::Phase::busy || connection.phase == Connection::Phase::held) return;
   if (connection.phase == Connection::Phase::writing) {
     if ((events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) write_output(connection);
     return;
