@@ -242,6 +242,8 @@ TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
       // In the middle of the next request, so not a connection the server may drop for room.
       ASSERT_TRUE(held.back()->send(std::string("GET ") + DevServer::API_BASE + "/health HTTP/1.1\r\n"));
     }
+    // Time for the server to have read those first lines.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     expect_error(exchange(health_request(false)), 503);
     EXPECT_EQ(status_of(exchange(health_request(false), "127.0.0.2")), c.other_address_served ? 200 : 503);
     // A closed connection frees its place.
@@ -268,7 +270,7 @@ TEST_F(HostileRequestsTest, AFullServerDropsTheLongestIdleConnectionForANewClien
   }
   // The second has been idle longest once the first is in the middle of a request.
   ASSERT_TRUE(held[0]->send(std::string("GET ") + DevServer::API_BASE + "/health HTTP/1.1\r\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(health_answers());
   held[1]->send(health_request(true));
   EXPECT_TRUE(held[1]->read_answers(1, std::chrono::milliseconds(1000)).empty());
