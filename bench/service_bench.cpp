@@ -1,17 +1,12 @@
 // The reference account service on loopback under 64 kept-alive clients at once, as many as the
 // game's curl clients keep open: requests per second and per-request latency (p50, p99, max) for
 // the health route and for an authenticated save. Goals: at least 10,000 health and 2,000 saves
-// per second, p99 under 10 ms. The argument is the rate all clients together keep to (requests
+// per second, p99 under 10 ms. The saves figure relies on the database's synchronous=NORMAL in
+// WAL mode, where a commit appends to the log without waiting for the disk; FULL would cost a
+// sync per save. The argument is the rate all clients together keep to (requests
 // per second); 0 sends each next request as soon as the answer is in, which measures the most the
 // service takes and the latency of a full queue.
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +19,7 @@
 #include <vector>
 
 #include "apps/quarrow_devserver/dev_server.h"
+#include "tests/support/raw_http_client.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,59 +31,7 @@ constexpr int CLIENTS = 64;
 constexpr auto RUN_TIME = std::chrono::seconds(3);
 constexpr int MAX_REQUESTS_PER_CLIENT = 20000;
 
-// One kept-alive connection that sends a request and reads its whole answer.
-class Connection {
-public:
-    explicit Connection(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int yes = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        timeval timeout{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ok_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Connection() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    // The answer's status, 0 when the connection failed.
-    int exchange(const std::string& request, std::string* body = nullptr) {
-        if (!ok_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-            return 0;
-        }
-        char buffer[16384];
-        while (true) {
-            const auto end = input_.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                const auto mark = input_.find("Content-Length: ");
-                const std::size_t length = mark < end ? std::stoul(input_.substr(mark + 16)) : 0;
-                if (input_.size() >= end + 4 + length) {
-                    const int status = std::stoi(input_.substr(9, 3));
-                    if (body != nullptr) *body = input_.substr(end + 4, length);
-                    input_.erase(0, end + 4 + length);
-                    return status;
-                }
-            }
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                ok_ = false;
-                return 0;
-            }
-            input_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-    std::string input_;
-};
+using Connection = kelbix::testing::RawHttpClient;
 
 std::string post(const std::string& route, const std::string& body, const std::string& token) {
     std::string text = std::string("POST ") + quarrow::DevServer::API_BASE + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
@@ -120,11 +64,13 @@ void drive(benchmark::State& state, int port, const std::vector<std::string>& re
                 std::chrono::duration<double>(rate > 0 ? CLIENTS / rate : 0.0));
             auto next = began + interval * c / CLIENTS;
             for (int i = 0; i < MAX_REQUESTS_PER_CLIENT && Clock::now() < until; ++i) {
+                // Paced, a request counts from when it was due: one that waits behind a stall
+                // waits as a player's would.
+                const auto sent = rate > 0 ? next : Clock::now();
                 if (rate > 0) {
                     std::this_thread::sleep_until(next);
                     next += interval;
                 }
-                const auto sent = Clock::now();
                 if (connection.exchange(requests[static_cast<std::size_t>(c)]) != 200) {
                     ++failures;
                     return;

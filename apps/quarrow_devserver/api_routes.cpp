@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 namespace quarrow {
@@ -109,8 +108,6 @@ bool is_valid_name(const std::string& name, bool allow_spaces) {
   return allow_spaces || name.find(' ') == std::string::npos;
 }
 
-std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 // Parses a request body that must be one JSON object. Nesting is bounded first: dumping and freeing
 // a parsed value recurse once per level.
 std::optional<HttpAnswer> parse_object(const std::string& body, Json& out) {
@@ -175,9 +172,7 @@ ApiRoutes::ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credent
       catalog_(catalog),
       credentials_(credentials),
       app_slugs_(config.app_slugs),
-      save_quota_bytes_(config.save_quota_bytes) {
-  storage_.set_token_lifetime(config.token_lifetime_seconds);
-}
+      save_quota_bytes_(config.save_quota_bytes) {}
 
 HttpAnswer ApiRoutes::error(int status, const std::string& message) {
   return HttpAnswer{status, "application/json", dump(Json{{"ok", false}, {"error", message}}), {}};
@@ -223,7 +218,7 @@ HttpAnswer ApiRoutes::handle(const ApiRequest& request) const {
 }
 
 HttpAnswer ApiRoutes::health(const ApiRequest&, const Caller*) const {
-  return ok({{"service", "quarrow"}, {"time", static_cast<std::int64_t>(std::time(nullptr))}});
+  return ok({{"service", "quarrow"}, {"time", now_seconds()}});
 }
 
 HttpAnswer ApiRoutes::register_user(const ApiRequest& request, const Caller*) const {

@@ -30,7 +30,7 @@ struct ApiRequest {
 // except a pack archive.
 class ApiRoutes {
  public:
-  // Takes the known apps, the save quota and the token lifetime from `config`.
+  // Takes the known apps and the save quota from `config`.
   ApiRoutes(Storage& storage, const PackCatalog& catalog, const Credentials& credentials, const ServerConfig& config);
 
   HttpAnswer handle(const ApiRequest& request) const;

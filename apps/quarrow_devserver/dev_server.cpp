@@ -8,7 +8,11 @@
 #include "apps/quarrow_devserver/store_pages.h"
 #include "apps/quarrow_devserver/web_files.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace quarrow {
 
@@ -19,6 +23,19 @@ constexpr std::size_t MAX_REQUEST_BODY = ApiRoutes::MAX_SAVE_BYTES + 64 * 1024;
 
 bool starts_with(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// File descriptors kept back from connections: the database, its log, pack files being read, the
+// listener's own.
+constexpr std::size_t DESCRIPTOR_HEADROOM = 64;
+
+// As many connections as the process may open descriptors for, less the headroom; past that an
+// accept would fail and leave a client waiting in the backlog.
+std::size_t connection_room() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+  return soft > DESCRIPTOR_HEADROOM * 2 ? soft - DESCRIPTOR_HEADROOM : soft / 2;
 }
 
 std::string status_message(int status) {
@@ -52,25 +69,26 @@ bool DevServer::start(std::string& error) {
     error = "libsodium could not start";
     return false;
   }
-  storage_ = Storage::open(config_.data_dir, error);
-  if (!storage_) return false;
-  catalog_ = PackCatalog::load(config_.resolved_packs_dir());
-  api_ = std::make_unique<ApiRoutes>(*storage_, catalog_, *credentials_, config_);
-  pages_ = std::make_unique<StorePages>(*storage_, catalog_);
-  if (!config_.web_dir.empty()) web_ = std::make_unique<WebFiles>(config_.web_dir, "/play");
-
   ListenerLimits limits;
   limits.request_timeout = std::chrono::milliseconds(config_.request_timeout_ms);
   limits.idle_timeout = std::chrono::milliseconds(config_.idle_timeout_ms);
-  limits.max_connections = config_.max_connections;
+  limits.max_connections = std::min(config_.max_connections, connection_room());
   limits.max_client_connections = config_.max_client_connections;
   limits.max_body_bytes = MAX_REQUEST_BODY;
   limits.workers = config_.workers;
   auto http = std::make_unique<HttpListener>(
       limits, [this](const HttpRequest& request) { return route(request); },
       [](int status) { return ApiRoutes::error(status, status_message(status)); });
+  // A bad certificate or a taken port is told at once, before the database is opened (and locked
+  // against any other server on the same folder).
   if (config_.uses_tls() && !http->use_tls(config_.tls_cert, config_.tls_key, error)) return false;
   if (!http->bind(config_.host, config_.port, error)) return false;
+  storage_ = Storage::open(config_.data_dir, config_.token_lifetime_seconds, error);
+  if (!storage_) return false;
+  catalog_ = PackCatalog::load(config_.resolved_packs_dir());
+  api_ = std::make_unique<ApiRoutes>(*storage_, catalog_, *credentials_, config_);
+  pages_ = std::make_unique<StorePages>(*storage_, catalog_);
+  if (!config_.web_dir.empty()) web_ = std::make_unique<WebFiles>(config_.web_dir, "/play");
   port_ = http->port();
   http_ = std::move(http);
   return true;

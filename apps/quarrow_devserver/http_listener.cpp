@@ -9,7 +9,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +33,16 @@ constexpr auto DRAIN_TIME = std::chrono::seconds(2);
 constexpr auto SWEEP_INTERVAL = std::chrono::milliseconds(50);
 constexpr int MAX_EVENTS = 256;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// So that a flood of connections cannot keep the waiting thread from the ones it has.
+constexpr int MAX_ACCEPTS_PER_WAKE = 64;
+// Out of descriptors, the listener waits for a connection to close, or this long.
+constexpr auto ACCEPT_RETRY = std::chrono::seconds(1);
+// A body or an answer that moves at least this many bytes has PROGRESS_GRACE more from then: a
+// slow honest link gets through, a trickle does not.
+constexpr std::size_t MIN_PROGRESS_BYTES = 16 * 1024;
+constexpr auto PROGRESS_GRACE = std::chrono::seconds(5);
+// An input buffer that grew past this for one large request is given back after it.
+constexpr std::size_t KEPT_INPUT_CAPACITY = 2 * READ_CHUNK;
 
 const char* reason(int status) {
   switch (status) {
@@ -77,13 +89,16 @@ std::string peer_address(const sockaddr_storage& address) {
 }  // namespace
 
 struct HttpListener::Connection {
-  enum class Phase { handshake, waiting, reading, busy, writing, draining };
+  enum class Phase { handshake, waiting, reading, held, busy, writing, draining };
 
   int fd = -1;
   SSL* ssl = nullptr;
   std::string client;
   Phase phase = Phase::waiting;
   Clock::time_point deadline;
+  Clock::time_point idle_since;  // in the waiting phase
+  std::size_t progress = 0;  // body bytes read since the deadline was last moved on
+  std::size_t unsent_mark = 0;  // answer bytes not yet taken by the peer when last looked at
   bool watching_output = false;
   std::string input;
   std::size_t scanned = 0;  // input already searched for the end of the head
@@ -98,8 +113,11 @@ struct HttpListener::Connection {
     scanned = 0;
     head_done = false;
     head_size = 0;
+    // Assigning a fresh head would keep the old body's room; moving it out frees that.
+    const RequestHead done = std::move(head);
     head = RequestHead();
     continue_sent = false;
+    progress = 0;
   }
 
   // Bytes read (> 0), 0 when the peer is gone or broke the protocol, -1 when nothing is ready.
@@ -140,7 +158,7 @@ bool HttpListener::use_tls(const std::string& cert_file, const std::string& key_
   ERR_clear_error();
   if (!ok) {
     SSL_CTX_free(context);
-    error = "cannot use the TLS certificate or key";
+    error = "cannot use the TLS certificate " + cert_file + " with the key " + key_file;
     return false;
   }
   SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
@@ -211,6 +229,7 @@ void HttpListener::stop() {
   workers_.clear();
   work_.clear();
   returned_.clear();
+  held_.clear();
   std::vector<int> open;
   for (const auto& [fd, connection] : connections_) open.push_back(fd);
   for (const int fd : open) close_connection(fd);
@@ -274,6 +293,7 @@ void HttpListener::loop() {
     }
     take_back_returned();
     if (Clock::now() - last_sweep_ >= SWEEP_INTERVAL) sweep();
+    release_held();
   }
 }
 
@@ -315,18 +335,24 @@ void HttpListener::work() {
 }
 
 void HttpListener::accept_all() {
-  while (true) {
+  for (int accepted = 0; accepted < MAX_ACCEPTS_PER_WAKE; ++accepted) {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
     const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // The client stays in the backlog and the socket stays readable: watching it now would
+      // only spin.
+      if (errno == EMFILE || errno == ENFILE) pause_accepting();
       return;
     }
     std::string client = peer_address(address);
     const auto known = per_client_.find(client);
     const std::size_t from_client = known == per_client_.end() ? 0 : known->second;
-    if (connections_.size() >= limits_.max_connections || from_client >= limits_.max_client_connections) {
+    // A full server makes room by dropping the connection idle the longest, which its client
+    // reopens when it needs one; only clients all in the middle of requests are turned away.
+    if (from_client >= limits_.max_client_connections ||
+        (connections_.size() >= limits_.max_connections && !close_longest_idle())) {
       // Told why in plain HTTP; a TLS client just sees the connection end.
       if (tls_ == nullptr) {
         const std::string refusal = serialise(error_answer_(503), false, false);
@@ -352,13 +378,43 @@ void HttpListener::accept_all() {
       connection->phase = Connection::Phase::handshake;
       connection->deadline = Clock::now() + limits_.request_timeout;
     } else {
-      connection->deadline = Clock::now() + limits_.idle_timeout;
+      connection->idle_since = Clock::now();
+      connection->deadline = connection->idle_since + limits_.idle_timeout;
     }
     ++per_client_[connection->client];
     Connection& added = *connection;
     connections_.emplace(fd, std::move(connection));
     watch(added, true);
   }
+}
+
+void HttpListener::pause_accepting() {
+  if (accepting_paused_) return;
+  epoll_event event{};
+  event.data.fd = listen_fd_;
+  ::epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &event);
+  accepting_paused_ = true;
+  paused_at_ = Clock::now();
+}
+
+void HttpListener::resume_accepting() {
+  if (!accepting_paused_) return;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = listen_fd_;
+  ::epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &event);
+  accepting_paused_ = false;
+}
+
+bool HttpListener::close_longest_idle() {
+  const Connection* longest = nullptr;
+  for (const auto& [fd, connection] : connections_) {
+    if (connection->phase != Connection::Phase::waiting || !connection->input.empty()) continue;
+    if (longest == nullptr || connection->idle_since < longest->idle_since) longest = connection.get();
+  }
+  if (longest == nullptr) return false;
+  close_connection(longest->fd);
+  return true;
 }
 
 void HttpListener::watch(Connection& connection, bool add) {
@@ -371,7 +427,8 @@ void HttpListener::watch(Connection& connection, bool add) {
 }
 
 void HttpListener::on_event(Connection& connection, unsigned events) {
-  if (connection.phase == Connection::Phase::busy) return;
+  // An event of the same wake-up may still come for a connection no longer watched.
+  if (connection.phase == Connection::Phase::busy || connection.phase == Connection::Phase::held) return;
   if (connection.phase == Connection::Phase::writing) {
     if ((events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) write_output(connection);
     return;
@@ -397,7 +454,8 @@ void HttpListener::on_event(Connection& connection, unsigned events) {
       watch(connection, false);
     }
     connection.phase = Connection::Phase::waiting;
-    connection.deadline = Clock::now() + limits_.idle_timeout;
+    connection.idle_since = Clock::now();
+    connection.deadline = connection.idle_since + limits_.idle_timeout;
   } else if ((events & (EPOLLIN | EPOLLERR | EPOLLHUP)) == 0) {
     return;
   }
@@ -415,7 +473,9 @@ void HttpListener::read_input(Connection& connection) {
       return;
     }
     if (connection.phase == Connection::Phase::draining) continue;
+    const bool in_body = connection.head_done;
     connection.input.append(buffer, static_cast<std::size_t>(n));
+    if (in_body) note_progress(connection, static_cast<std::size_t>(n));
     if (process_input(connection) != Progress::more) return;
   }
 }
@@ -468,16 +528,44 @@ HttpListener::Progress HttpListener::process_input(Connection& connection) {
     }
     return Progress::more;
   }
-  connection.head.request.body = connection.input.substr(connection.head_size, connection.head.content_length);
-  connection.input.erase(0, needed);
-  connection.phase = Phase::busy;
-  ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+  std::string& body = connection.head.request.body;
+  if (connection.input.size() == needed) {
+    // The buffer goes with the request, so an idle connection keeps none of a large one's room.
+    connection.input.erase(0, connection.head_size);
+    body = std::move(connection.input);
+    connection.input.clear();
+    connection.input.shrink_to_fit();
+  } else {
+    body = connection.input.substr(connection.head_size, connection.head.content_length);
+    connection.input.erase(0, needed);
+    if (connection.input.capacity() > KEPT_INPUT_CAPACITY) connection.input.shrink_to_fit();
+  }
+  if (pending_output_ > limits_.max_pending_output_bytes) {
+    connection.phase = Phase::held;
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    held_.push_back(connection.fd);
+    return Progress::busy;
+  }
+  dispatch(connection);
+  return Progress::busy;
+}
+
+void HttpListener::dispatch(Connection& connection) {
+  if (connection.phase != Connection::Phase::held) ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+  connection.phase = Connection::Phase::busy;
   {
     std::lock_guard lock(mutex_);
     work_.push_back(&connection);
   }
   work_ready_.notify_one();
-  return Progress::busy;
+}
+
+void HttpListener::release_held() {
+  while (!held_.empty() && pending_output_ <= limits_.max_pending_output_bytes) {
+    const auto it = connections_.find(held_.front());
+    held_.pop_front();
+    if (it != connections_.end() && it->second->phase == Connection::Phase::held) dispatch(*it->second);
+  }
 }
 
 void HttpListener::refuse(Connection& connection, int status) {
@@ -499,12 +587,16 @@ void HttpListener::close_connection(int fd) {
   const auto it = connections_.find(fd);
   if (it == connections_.end()) return;
   Connection& connection = *it->second;
-  if (connection.phase != Connection::Phase::busy) ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+  if (connection.phase != Connection::Phase::busy && connection.phase != Connection::Phase::held) {
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+  }
+  if (connection.phase == Connection::Phase::writing) pending_output_ -= connection.output.size();
   SSL_free(connection.ssl);
   ::close(fd);
   const auto client = per_client_.find(connection.client);
   if (client != per_client_.end() && --client->second == 0) per_client_.erase(client);
   connections_.erase(it);
+  resume_accepting();
 }
 
 void HttpListener::take_back_returned() {
@@ -517,6 +609,8 @@ void HttpListener::take_back_returned() {
     if (!connection->output.empty()) {
       connection->phase = Connection::Phase::writing;
       connection->deadline = Clock::now() + limits_.write_timeout;
+      connection->unsent_mark = unsent(*connection);
+      pending_output_ += connection->output.size();
       connection->watching_output = true;
       watch(*connection, true);
       continue;
@@ -538,6 +632,7 @@ void HttpListener::write_output(Connection& connection) {
     return;
   }
   connection.output.erase(0, static_cast<std::size_t>(sent));
+  pending_output_ -= static_cast<std::size_t>(sent);
   if (!connection.output.empty()) return;
   connection.output.shrink_to_fit();
   if (connection.close_after) {
@@ -553,22 +648,51 @@ void HttpListener::write_output(Connection& connection) {
 // A connection that has answered waits for its next request, which may already be here.
 void HttpListener::resume(Connection& connection) {
   connection.phase = Connection::Phase::waiting;
-  connection.deadline = Clock::now() + limits_.idle_timeout;
+  connection.idle_since = Clock::now();
+  connection.deadline = connection.idle_since + limits_.idle_timeout;
   connection.watching_output = false;
   // A pipelined request may be waiting in our buffer, or TLS records in the library's.
   if (!connection.input.empty() && process_input(connection) != Progress::more) return;
   if (connection.ssl != nullptr) read_input(connection);
 }
 
+std::size_t HttpListener::unsent(const Connection& connection) {
+  int queued = 0;
+  if (::ioctl(connection.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  return connection.output.size() + static_cast<std::size_t>(queued);
+}
+
+void HttpListener::note_progress(Connection& connection, std::size_t bytes) {
+  connection.progress += bytes;
+  if (connection.progress < MIN_PROGRESS_BYTES) return;
+  connection.progress = 0;
+  connection.deadline = std::max(connection.deadline, Clock::now() + PROGRESS_GRACE);
+}
+
 void HttpListener::sweep() {
   const auto now = Clock::now();
   last_sweep_ = now;
+  // Descriptors may have been freed by something other than a connection.
+  if (accepting_paused_ && now - paused_at_ >= ACCEPT_RETRY) resume_accepting();
   std::vector<int> late;
   for (const auto& [fd, connection] : connections_) {
-    if (connection->phase != Connection::Phase::busy && connection->deadline <= now) late.push_back(fd);
+    const auto phase = connection->phase;
+    if (phase != Connection::Phase::busy && phase != Connection::Phase::held && connection->deadline <= now) {
+      late.push_back(fd);
+    }
   }
   for (const int fd : late) {
     Connection& connection = *connections_.at(fd);
+    if (connection.phase == Connection::Phase::writing) {
+      // Counted by what the peer took, also from the socket's own buffer, which can hold seconds
+      // of a slow link's worth.
+      const std::size_t left = unsent(connection);
+      if (connection.unsent_mark >= left + MIN_PROGRESS_BYTES) {
+        connection.unsent_mark = left;
+        connection.deadline = now + PROGRESS_GRACE;
+        continue;
+      }
+    }
     if (connection.phase == Connection::Phase::reading) {
       refuse(connection, 408);
     } else {

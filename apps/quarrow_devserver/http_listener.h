@@ -22,16 +22,20 @@ namespace quarrow {
 
 // What one listener lets a client do before it gives up on the client.
 struct ListenerLimits {
-  // From a request's first byte (or a TLS connection's start) to its last body byte.
+  // From a request's first byte (or a TLS connection's start) to the end of its head. A body, and
+  // an answer being sent, get more time while their bytes keep moving.
   std::chrono::milliseconds request_timeout{10000};
   // A kept-alive connection waiting for its next request.
   std::chrono::milliseconds idle_timeout{15000};
-  // Sending what of one answer did not go out at once.
+  // Sending what of one answer did not go out at once; more while the client keeps taking it.
   std::chrono::milliseconds write_timeout{30000};
   std::size_t max_connections = 512;
   std::size_t max_client_connections = 128;  // per client address
   std::size_t max_head_bytes = 16 * 1024;
   std::size_t max_body_bytes = 1024 * 1024;
+  // Answer bytes waiting on clients that read slowly, all connections together; past it no new
+  // request is handled until some of them have gone out.
+  std::size_t max_pending_output_bytes = 256 * 1024 * 1024;
   std::size_t workers = 8;
 };
 
@@ -72,6 +76,12 @@ class HttpListener {
   void loop();
   void work();
   void accept_all();
+  void pause_accepting();
+  void resume_accepting();
+  // Closes the connection that has waited longest between requests; false when none is waiting.
+  bool close_longest_idle();
+  void dispatch(Connection& connection);
+  void release_held();
   void on_event(Connection& connection, unsigned events);
   void read_input(Connection& connection);
   Progress process_input(Connection& connection);
@@ -81,6 +91,9 @@ class HttpListener {
   void sweep();
   void watch(Connection& connection, bool add);
   void write_output(Connection& connection);
+  void note_progress(Connection& connection, std::size_t bytes);
+  // What of the answer the peer has not taken yet: ours and the socket's.
+  static std::size_t unsent(const Connection& connection);
   void resume(Connection& connection);
   // Sends what the socket takes now: the bytes sent, or -1 when the connection has failed.
   static long long send_ready(Connection& connection, std::string_view data);
@@ -98,6 +111,10 @@ class HttpListener {
   std::unordered_map<int, std::unique_ptr<Connection>> connections_;
   std::unordered_map<std::string, std::size_t> per_client_;
   std::chrono::steady_clock::time_point last_sweep_{};
+  bool accepting_paused_ = false;
+  std::chrono::steady_clock::time_point paused_at_{};
+  std::size_t pending_output_ = 0;  // of connections in the writing phase
+  std::deque<int> held_;  // connections with a whole request, waiting for pending_output_ to fall
 
   std::mutex mutex_;
   std::condition_variable work_ready_;

@@ -55,14 +55,14 @@ CREATE TABLE IF NOT EXISTS saves (
 );
 )sql";
 
-// Version 2: sessions lapse after a time without use.
-constexpr const char* MIGRATE_TO_2 = R"sql(
-ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
-UPDATE sessions SET last_used_at = created_at;
-PRAGMA user_version = 2;
-)sql";
-
-std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+// Version 2: sessions lapse after a time without use. When a session was last used before is not
+// known, so each counts as used when the migration runs; created_at would end at once every
+// session older than a lifetime, however recently it was used.
+std::string migrate_to_2(std::int64_t now) {
+  return "ALTER TABLE sessions ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;"
+         "UPDATE sessions SET last_used_at = " + std::to_string(now) + ";"
+         "PRAGMA user_version = 2;";
+}
 
 // One use of a prepared statement; parameters are bound by position from 1. Bound texts must
 // outlive step(). The statement is reset for its next use on destruction.
@@ -132,7 +132,9 @@ UserRecord read_user(const Statement& row) {
 
 }  // namespace
 
-std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& error) {
+std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::unique_ptr<Storage> Storage::open(const std::string& folder, std::int64_t token_lifetime, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -147,14 +149,16 @@ std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& e
     sqlite3_close(db);
     return nullptr;
   }
-  std::unique_ptr<Storage> storage(new Storage(db));
+  std::unique_ptr<Storage> storage(new Storage(db, token_lifetime));
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
   // WAL with NORMAL sync: a commit is an append to the log, synced at checkpoints; a power cut
   // may lose the last commits but never corrupts the file. The service is the database's only
   // user, so it holds the lock throughout and spares every transaction its file locking.
+  // The schema and its migration commit together or not at all: a half-done migration would leave
+  // a file that no later start could migrate again.
   std::string setup = std::string("PRAGMA foreign_keys = ON; PRAGMA locking_mode = EXCLUSIVE; "
-                                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;") +
+                                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; BEGIN IMMEDIATE;") +
                       SCHEMA;
   int version = 0;
   sqlite3_exec(
@@ -164,7 +168,8 @@ std::unique_ptr<Storage> Storage::open(const std::string& folder, std::string& e
         return 0;
       },
       &version, nullptr);
-  if (version < 2) setup += MIGRATE_TO_2;
+  if (version < 2) setup += migrate_to_2(now_seconds());
+  setup += "COMMIT;";
   if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     error = std::string("cannot set up the database: ") + (message != nullptr ? message : "unknown error");
     sqlite3_free(message);

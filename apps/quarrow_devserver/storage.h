@@ -13,6 +13,9 @@ struct sqlite3_stmt;
 
 namespace quarrow {
 
+// The service's clock: seconds since the epoch.
+std::int64_t now_seconds();
+
 struct UserRecord {
   std::int64_t id = 0;
   std::string email;  // lower case
@@ -38,9 +41,9 @@ class Storage {
   enum class Insert { ok, duplicate, failed };
   enum class Save { ok, over_quota, failed };
 
-  // Opens or creates `folder`/quarrow.sqlite (owner-only) with its schema. Null with a reason in
-  // `error` when that fails.
-  static std::unique_ptr<Storage> open(const std::string& folder, std::string& error);
+  // Opens or creates `folder`/quarrow.sqlite (owner-only) with its schema; sessions last
+  // `token_lifetime` seconds after their last use. Null with a reason in `error` when that fails.
+  static std::unique_ptr<Storage> open(const std::string& folder, std::int64_t token_lifetime, std::string& error);
   ~Storage();
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
@@ -51,8 +54,7 @@ class Storage {
   std::optional<UserRecord> find_user_by_email(const std::string& email);
   std::optional<UserRecord> find_user(std::int64_t id);
 
-  // How long a session lasts after its last use. Times are seconds since the epoch.
-  void set_token_lifetime(std::int64_t seconds) { token_lifetime_ = seconds; }
+  // Times are seconds since the epoch.
   bool insert_session(const std::string& token_digest, std::int64_t user_id, const std::string& device_id,
                       const std::string& device_name, std::int64_t now);
   // The session's user while the session is live; a use extends it. A lapsed session is removed.
@@ -79,7 +81,7 @@ class Storage {
   void checkpoint();
 
  private:
-  explicit Storage(sqlite3* db) : db_(db) {}
+  Storage(sqlite3* db, std::int64_t token_lifetime) : db_(db), token_lifetime_(token_lifetime) {}
   bool add_owned_pack_locked(std::int64_t user_id, const std::string& slug);
   // The statement for that SQL text, prepared on first use; null when it cannot be prepared.
   sqlite3_stmt* prepared(const char* sql);
@@ -87,7 +89,7 @@ class Storage {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
-  std::int64_t token_lifetime_ = 30 * 24 * 3600;
+  std::int64_t token_lifetime_;
 };
 
 }  // namespace quarrow

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -556,13 +557,20 @@ TEST_F(DevServerTest, ServesHttpsWithTheGivenCertificate) {
   const std::string url = Json::parse(bought->body).value("checkout_url", "");
   EXPECT_EQ(url.rfind("https://127.0.0.1:" + std::to_string(server_->port()) + "/quarrow/checkout/", 0), 0u) << url;
 
-  ServerConfig broken = config();
-  broken.tls_cert = (root_ / "missing.pem").string();
-  broken.tls_key = tls.tls_key;
-  DevServer refused(broken);
-  std::string error;
-  EXPECT_FALSE(refused.start(error));
-  EXPECT_FALSE(error.empty());
+  // A bad certificate is told at once, also beside a running server on the same folder.
+  for (const std::string& data : {(root_ / "broken-data").string(), config().data_dir}) {
+    SCOPED_TRACE(data);
+    ServerConfig broken = config();
+    broken.data_dir = data;
+    broken.tls_cert = (root_ / "missing.pem").string();
+    broken.tls_key = tls.tls_key;
+    DevServer refused(broken);
+    std::string error;
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_FALSE(refused.start(error));
+    EXPECT_NE(error.find("missing.pem"), std::string::npos) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
+  }
 }
 
 // The browser build's folder, served at /play/ beside the API.

@@ -2,12 +2,6 @@
 #include "apps/quarrow_devserver/dev_server.h"
 #include "apps/quarrow_devserver/server_config.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/raw_http_client.h"
 #include "tests/support/temp_folder.h"
 
 namespace quarrow {
@@ -29,96 +24,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// A plain TCP client that sends exactly the bytes it is given, from a chosen loopback address.
-class RawClient {
- public:
-  // A small `receive_buffer` makes a client that reads slowly hold the server's answer back.
-  explicit RawClient(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<std::uint16_t>(port));
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
-  }
-  ~RawClient() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
+using RawClient = kelbix::testing::RawHttpClient;
 
-  bool connected() const { return connected_; }
-
-  bool send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  // Everything until the server closes, or what came within `wait`.
-  std::string read_to_end(std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
-    std::string text;
-    const auto deadline = Clock::now() + wait;
-    char buffer[65536];
-    while (Clock::now() < deadline) {
-      set_timeout(deadline);
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
-  // Reads until `count` whole answers (heads with Content-Length bodies) have arrived.
-  std::vector<std::string> read_answers(std::size_t count, std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
-    std::vector<std::string> answers;
-    const auto deadline = Clock::now() + wait;
-    char buffer[65536];
-    while (answers.size() < count && Clock::now() < deadline) {
-      const auto end = pending_.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const auto mark = pending_.find("Content-Length: ");
-        const std::size_t length = mark < end ? std::stoul(pending_.substr(mark + 16)) : 0;
-        if (pending_.size() >= end + 4 + length) {
-          answers.push_back(pending_.substr(0, end + 4 + length));
-          pending_.erase(0, end + 4 + length);
-          continue;
-        }
-      }
-      set_timeout(deadline);
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return answers;
-  }
-
- private:
-  void set_timeout(Clock::time_point deadline) {
-    const auto left = std::max<long long>(
-        1, std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count());
-    timeval tv{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-
-  int fd_ = -1;
-  bool connected_ = false;
-  std::string pending_;
-};
-
-int status_of(const std::string& answer) {
-  if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return 0;
-  return std::stoi(answer.substr(9, 3));
-}
+int status_of(const std::string& answer) { return RawClient::status_of(answer); }
 
 Json body_of(const std::string& answer) {
   const auto end = answer.find("\r\n\r\n");
@@ -331,7 +239,11 @@ TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
       held.push_back(std::make_unique<RawClient>(server_->port()));
       ASSERT_TRUE(held.back()->send(health_request(true)));
       ASSERT_EQ(held.back()->read_answers(1).size(), 1u);
+      // In the middle of the next request, so not a connection the server may drop for room.
+      ASSERT_TRUE(held.back()->send(std::string("GET ") + DevServer::API_BASE + "/health HTTP/1.1\r\n"));
     }
+    // Time for the server to have read those first lines.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     expect_error(exchange(health_request(false)), 503);
     EXPECT_EQ(status_of(exchange(health_request(false), "127.0.0.2")), c.other_address_served ? 200 : 503);
     // A closed connection frees its place.
@@ -343,6 +255,29 @@ TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
     }
     EXPECT_TRUE(served);
   }
+}
+
+TEST_F(HostileRequestsTest, AFullServerDropsTheLongestIdleConnectionForANewClient) {
+  ServerConfig bounded = config();
+  bounded.max_connections = 3;
+  start(bounded);
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawClient>(server_->port()));
+    ASSERT_TRUE(held.back()->send(health_request(true)));
+    ASSERT_EQ(held.back()->read_answers(1).size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The second has been idle longest once the first is in the middle of a request.
+  ASSERT_TRUE(held[0]->send(std::string("GET ") + DevServer::API_BASE + "/health HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(health_answers());
+  held[1]->send(health_request(true));
+  EXPECT_TRUE(held[1]->read_answers(1, std::chrono::milliseconds(1000)).empty());
+  ASSERT_TRUE(held[0]->send("\r\n"));
+  EXPECT_EQ(held[0]->read_answers(1).size(), 1u);
+  ASSERT_TRUE(held[2]->send(health_request(true)));
+  EXPECT_EQ(held[2]->read_answers(1).size(), 1u);
 }
 
 TEST_F(HostileRequestsTest, CheckoutLinksComeFromTheServiceOriginAndThePageHidesTheEmail) {

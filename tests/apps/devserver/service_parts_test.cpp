@@ -3,6 +3,7 @@
 #include "apps/quarrow_devserver/storage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -93,9 +94,8 @@ TEST(ServerConfig, ReadsTheLimitsAndThePublicOrigin) {
 TEST(Storage, SessionsLapseAfterTheLifetimeSinceTheirLastUse) {
   kelbix::testing::TempFolder folder("quarrow-sessions");
   std::string error;
-  auto storage = Storage::open(folder.path(), error);
+  auto storage = Storage::open(folder.path(), 1000, error);
   ASSERT_TRUE(storage) << error;
-  storage->set_token_lifetime(1000);
   UserRecord user;
   user.email = "user@example.com";
   user.password_hash = "x";
@@ -119,6 +119,60 @@ TEST(Storage, SessionsLapseAfterTheLifetimeSinceTheirLastUse) {
   for (const Use& use : uses) {
     EXPECT_EQ(storage->session_user(use.session, use.at).has_value(), use.live) << use.session << " at " << use.at;
   }
+}
+
+// A database as the first version of the service left it: sessions without a last use, one of
+// them signed in 40 days ago.
+class FirstVersionDatabase : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t LIFETIME = 30 * 24 * 3600;
+
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    const std::int64_t signed_in = now_seconds() - 40 * 24 * 3600;
+    run("CREATE TABLE users (id INTEGER PRIMARY KEY, email TEXT NOT NULL UNIQUE, username TEXT NOT NULL, "
+        "display_name TEXT NOT NULL, birthdate TEXT NOT NULL DEFAULT '', password_hash TEXT NOT NULL, "
+        "created_at INTEGER NOT NULL);"
+        "CREATE TABLE sessions (token_digest TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) "
+        "ON DELETE CASCADE, device_id TEXT NOT NULL DEFAULT '', device_name TEXT NOT NULL DEFAULT '', "
+        "created_at INTEGER NOT NULL);"
+        "INSERT INTO users VALUES (1, 'old@example.com', 'old', 'Old', '', 'x', 0);"
+        "INSERT INTO sessions VALUES ('old-token', 1, '', '', " + std::to_string(signed_in) + ");");
+  }
+
+  // Runs SQL on the database file directly; false when it fails.
+  bool run(const std::string& sql) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(path().c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    EXPECT_TRUE(ok) << sql;
+    return ok;
+  }
+
+  std::string path() const { return folder_.path() + "/" + Storage::FILE_NAME; }
+
+  kelbix::testing::TempFolder folder_{"quarrow-migrate"};
+};
+
+TEST_F(FirstVersionDatabase, SessionsInUseBeforeTheUpgradeStayLive) {
+  std::string error;
+  auto storage = Storage::open(folder_.path(), LIFETIME, error);
+  ASSERT_TRUE(storage) << error;
+  EXPECT_EQ(storage->session_user("old-token", now_seconds()), std::optional<std::int64_t>(1));
+  // Counted from the upgrade, so unused it still lapses in time.
+  EXPECT_FALSE(storage->session_user("old-token", now_seconds() + LIFETIME + 60).has_value());
+}
+
+TEST_F(FirstVersionDatabase, AnUpgradeThatFailsPartWayLeavesTheFileAsItWas) {
+  // Makes the step after the new column fail, as a crash there would stop it.
+  ASSERT_TRUE(run("CREATE TRIGGER stop_upgrade BEFORE UPDATE ON sessions BEGIN SELECT RAISE(ABORT, 'stopped'); END;"));
+  std::string error;
+  EXPECT_FALSE(Storage::open(folder_.path(), LIFETIME, error));
+  ASSERT_TRUE(run("DROP TRIGGER stop_upgrade;"));
+  auto storage = Storage::open(folder_.path(), LIFETIME, error);
+  ASSERT_TRUE(storage) << error;
+  EXPECT_TRUE(storage->session_user("old-token", now_seconds()).has_value());
 }
 
 }  // namespace
