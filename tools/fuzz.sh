@@ -27,14 +27,19 @@ cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
 failed=()
 for t in "${TARGETS[@]}"; do
   # New inputs go to the build's corpus; the committed seeds are only read.
   corpus="$build/corpus/$t"
   artifacts="$build/artifacts/$t"
   mkdir -p "$corpus" "$artifacts"
+  # The system's SDL libraries have no frame pointers: only the slow unwinder sees through them
+  # to the frames the leak suppressions name.
+  asan=$ASAN_OPTIONS
+  [ "$t" = image_decoder_fuzz ] && asan+=":fast_unwind_on_malloc=0"
   echo "== $t (${seconds}s)"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! ASAN_OPTIONS=$asan "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t"; then
     failed+=("$t")
   fi
