@@ -17,18 +17,20 @@ namespace {
 
 constexpr std::size_t MAX_COMMANDS = 64;
 // advance and wait_idle are bounded by the driver at an hour of virtual time and five minutes of
-// real time; within a run's time-out they stay short, so a time-out means a real hang.
-constexpr double MAX_SECONDS = 2.0;
+// real time; a run keeps to a few seconds of either, so a time-out means a real hang.
+constexpr double MAX_SECONDS = 4.0;
 
-bool too_long(const std::string& line) {
+// Whether the line would take the run beyond its seconds; counts them otherwise.
+bool too_long(const std::string& line, double& spent) {
     std::istringstream in(line);
     std::string command, seconds;
     in >> command >> seconds;
     if (command != "advance" && command != "wait_idle") return false;
     if (seconds.empty()) return false;
-    char* end = nullptr;
-    const double value = std::strtod(seconds.c_str(), &end);
-    return !(value <= MAX_SECONDS);
+    const double value = std::strtod(seconds.c_str(), nullptr);
+    if (!(value <= MAX_SECONDS - spent)) return true;
+    if (value > 0.0) spent += value;
+    return false;
 }
 
 void parse_arguments(std::string_view line) {
@@ -57,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelbix::DriverOptions options;
     options.content_dir = KELBIX_SOURCE_DIR;
     kelbix::Driver driver(options);
+    double spent = 0.0;
     for (std::size_t n = 0; n < MAX_COMMANDS && !input.empty() && !driver.quit_requested(); ++n) {
         const std::size_t end = input.find('\n');
         const std::string line(input.substr(0, end));
         input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-        if (line.find_first_not_of(" \t\r") == std::string::npos || too_long(line)) continue;
+        if (line.find_first_not_of(" \t\r") == std::string::npos || too_long(line, spent)) continue;
         (void)driver.execute(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     return 0;

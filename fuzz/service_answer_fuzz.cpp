@@ -89,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Signed in, so every handler takes the path a real account takes.
     game.qw_token = "fuzz-token";
     game.qw_email = "fuzz@example.com";
-    while (http.in_flight() > 0) {
+    // Whatever start-up sent fails, so the request below is the one in flight.
+    for (int n = 0; n < 4 && http.in_flight() > 0; ++n) {
         http.answer(503, "{}");
         http.deliver();
     }
+    if (http.in_flight() > 0) return 0;
 
     ordered_json payload = ordered_json::object();
     if (call->method == HttpMethod::Post) payload = {{"email", "fuzz@example.com"}, {"pack_id", "fuzzpack"}};
