@@ -41,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.user_dir = folder.path();
     kelbix::Main game(platform);
     game._on_startup();
-    // What was read goes back out: the next write must take it.
     game._save_progress();
+
+    // What a game read and wrote back, the next start reads the same: progress never drifts from
+    // one run to the next. (Pack ids are written from the packs found at start, not as read.)
+    kelbix::Main next(platform);
+    next._on_startup();
+    if (next.current_level != game.current_level || next.money != game.money ||
+        next.debt_balance != game.debt_balance || next.completed_level_ids != game.completed_level_ids ||
+        next.discovered_image_paths != game.discovered_image_paths ||
+        next.saved_gallery_paths != game.saved_gallery_paths || next.gallery_slots != game.gallery_slots)
+        std::abort();
     return 0;
 }
