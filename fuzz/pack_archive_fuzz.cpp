@@ -1,6 +1,6 @@
 // A downloaded pack archive, installed as the game installs one: the zip is kept, its entries are
 // unpacked below the pack's folder, and the pack's pictures are listed. An input that does not
-// start as a zip does describes one, entries "name\ncontent" separated by "\n%%\n": the zip
+// start as a zip describes one, entries "name\ncontent" separated by "\n%%\n": the zip
 // library itself is not instrumented, so random bytes seldom get past its checks, and this way
 // hostile entry names and sizes do.
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <zip.h>
