@@ -4,6 +4,7 @@
 #         the game is built against it and it is not running yet, then start the game
 #   test: install what is missing, build, run the whole test suite
 #   web, web-build: the game for the browser (tools/web/build.sh)
+#   fuzz: build the fuzz targets with clang and run each for a while (tools/fuzz.sh)
 # BUILD_DIR and CMAKE_ARGS may be set to build elsewhere or with other options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ mode=${1:-play}
 shift || true
 case "$mode" in
   web|web-build) exec bash tools/web/build.sh "$mode" "$@" ;;
+  fuzz) exec bash tools/fuzz.sh "$@" ;;
 esac
 bash tools/install-deps.sh
 
