@@ -69,6 +69,7 @@ std::string url_decoded(std::string_view text) {
 struct Service {
     kelbix::testing::TempFolder folder{"kelbix-fuzz-devserver"};
     Credentials credentials{true};
+    ServerConfig config;
     std::unique_ptr<Storage> storage;
     PackCatalog catalog;
     std::unique_ptr<ApiRoutes> api;
@@ -78,10 +79,10 @@ struct Service {
 
     Service() {
         std::string error;
-        storage = Storage::open(folder.path(), error);
+        storage = Storage::open(folder.path(), config.token_lifetime_seconds, error);
         if (!storage) std::abort();
-        catalog = PackCatalog::load(ServerConfig{}.resolved_packs_dir());
-        api = std::make_unique<ApiRoutes>(*storage, catalog, credentials);
+        catalog = PackCatalog::load(config.resolved_packs_dir());
+        api = std::make_unique<ApiRoutes>(*storage, catalog, credentials, config);
         pages = std::make_unique<StorePages>(*storage, catalog);
         user_a = add_user("a@example.com", "1990-01-01");
         user_b = add_user("b@example.com", "");
@@ -104,7 +105,7 @@ struct Service {
     // A session of its own for each run: an earlier run may have signed the last one out.
     std::string session(std::int64_t user) {
         const std::string token = Credentials::random_hex(32);
-        if (!storage->insert_session(Credentials::digest_hex(token), user, "fuzz", "fuzz")) std::abort();
+        if (!storage->insert_session(Credentials::digest_hex(token), user, "fuzz", "fuzz", now_seconds())) std::abort();
         return token;
     }
 

@@ -38,6 +38,15 @@ for t in "${TARGETS[@]}"; do
   # to the frames the leak suppressions name.
   asan=$ASAN_OPTIONS
   [ "$t" = image_decoder_fuzz ] && asan+=":fast_unwind_on_malloc=0"
+  # Inputs that once tripped a target are replayed first: each must now run clean.
+  regressions=(fuzz/regressions/"$t"/*)
+  if [ -e "${regressions[0]}" ]; then
+    echo "== $t: ${#regressions[@]} earlier findings"
+    if ! ASAN_OPTIONS=$asan "$build/fuzz/$t" -timeout=10 -rss_limit_mb=2048 "${regressions[@]}"; then
+      failed+=("$t")
+      continue
+    fi
+  fi
   echo "== $t (${seconds}s)"
   if ! ASAN_OPTIONS=$asan "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t"; then
