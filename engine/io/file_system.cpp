@@ -15,6 +15,20 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A rename lasts through a power cut only once the folder holding the new name is synced.
+void sync_parent_folder(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    const int dir_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+}  // namespace
+
 bool FileSystem::exists(const std::string& path) const {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
@@ -72,12 +86,7 @@ bool FileSystem::remove(const std::string& path) const {
 
 bool FileSystem::rename(const std::string& from, const std::string& to) const {
     if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) return false;
-    const fs::path parent = fs::path(to).parent_path();
-    const int dir_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    sync_parent_folder(to);
     changed();
     return true;
 }
@@ -110,13 +119,7 @@ bool FileSystem::write_atomic(const std::string& path, const void* data, std::si
         ::unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    const fs::path parent = fs::path(path).parent_path();
-    const int dir_fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    sync_parent_folder(path);
     changed();
     return true;
 }

@@ -14,7 +14,8 @@ extern char** environ;
 namespace kelbix::testing {
 
 // Starts a writer program, waits until it reports a first whole file on its standard output,
-// lets it run `pause_us` microseconds more and kills it. False when it never reported.
+// lets it run `pause_us` microseconds more and kills it. False when it never reported or was not
+// reaped.
 inline bool run_writer_and_kill(std::vector<std::string> args, long pause_us) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -41,8 +42,8 @@ inline bool run_writer_and_kill(std::vector<std::string> args, long pause_us) {
     ::nanosleep(&pause, nullptr);
     ::kill(pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return started;
+    const bool reaped = ::waitpid(pid, &status, 0) == pid;
+    return started && reaped;
 }
 
 }  // namespace kelbix::testing

@@ -1,10 +1,3 @@
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <fstream>
@@ -21,9 +14,8 @@
 #include "game/core/save_manager.h"
 #include "game/main.h"
 #include "game/progress_file.h"
+#include "tests/game/killed_writer.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace kelbix {
 namespace {
@@ -336,34 +328,12 @@ const std::pair<const char*, const char*> ALL_KEYS[] = {
 // The writer program rewrites the file without end; a kill at any moment must leave a file
 // that loads in full.
 TEST_F(PersistenceTest, KilledWriterNeverLeavesABrokenFile) {
-    const std::string writer = KELBIX_PROGRESS_WRITER;
-    std::vector<char*> argv{const_cast<char*>(writer.c_str()), const_cast<char*>(dir.c_str()), nullptr};
     unsigned state = 12345u;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 1);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        posix_spawn_file_actions_addclose(&actions, ready[1]);
-        pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, writer.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ready[1]);
-        ASSERT_EQ(spawned, 0);
-        // Wait for the first whole file, then let the rewrites run 0 to 4 ms.
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+        // After the first whole file the rewrites run 0 to 4 ms more.
         state = state * 1103515245u + 12345u;
-        const timespec pause{0, static_cast<long>((state >> 8) % 4000u) * 1000};
-        ::nanosleep(&pause, nullptr);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(kelbix::testing::run_writer_and_kill({KELBIX_PROGRESS_WRITER, dir}, static_cast<long>((state >> 8) % 4000u)));
         const auto text = files.read_text(save_file());
         ASSERT_TRUE(text.has_value());
         const auto doc = ProgressFile::parse(*text);

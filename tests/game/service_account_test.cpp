@@ -68,7 +68,7 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
         const char* email;
         bool query_routes;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {R"({"token":"t","email":"e","display_name":"d"})", "t", "e", false},
         {R"({"token":12,"email":true,"use_query_routes":true})", "12", "true", true},
         {R"({"email":null,"use_query_routes":1})", "", "", true},
@@ -81,17 +81,8 @@ TEST_F(Account, LoadingTakesWhatTheFileHolds) {
     // Valid, but nested deeper than anything from outside is taken.
     const std::string deep = R"({"token":"t","x":)" + std::string(64, '[') + std::string(64, ']') + "}";
     const std::string deep_enough = R"({"token":"t","x":)" + std::string(63, '[') + std::string(63, ']') + "}";
-    const Case nested[] = {{deep.c_str(), "keep", "kept@x", true}, {deep_enough.c_str(), "t", "", false}};
-    for (const Case& c : nested) {
-        write_file(Main::QW_ACCOUNT_PATH, c.text);
-        Main m(platform);
-        m.qw_token = "keep";
-        m.qw_email = "kept@x";
-        m.qw_use_query_routes = true;
-        m._load_qw_account();
-        EXPECT_EQ(m.qw_token, c.token) << c.text;
-        EXPECT_EQ(m.qw_email, c.email) << c.text;
-    }
+    cases.push_back({deep.c_str(), "keep", "kept@x", true});
+    cases.push_back({deep_enough.c_str(), "t", "", false});
     for (const Case& c : cases) {
         write_file(Main::QW_ACCOUNT_PATH, c.text);
         Main m(platform);
