@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/apps/devserver/server_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_certificate.h"
 
@@ -47,11 +48,6 @@ std::string percent_encode(const std::string& text) {
     }
   }
   return out;
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string read_file(const fs::path& path) {
@@ -87,8 +83,10 @@ std::map<std::string, std::string> unzip(const std::string& bytes) {
   return entries;
 }
 
-class DevServerTest : public ::testing::Test {
+class DevServerTest : public testing::ServerFixture {
  protected:
+  DevServerTest() : ServerFixture("quarrow-test") {}
+
   void SetUp() override {
     ASSERT_FALSE(root_.empty());
     const fs::path packs = root_ / "packs";
@@ -109,22 +107,9 @@ class DevServerTest : public ::testing::Test {
 
   void TearDown() override { server_.reset(); }
 
-  ServerConfig config() const {
-    ServerConfig config;
-    config.port = 0;
-    config.data_dir = (root_ / "data").string();
-    config.packs_dir = (root_ / "packs").string();
-    config.fast_hash = true;
-    return config;
-  }
-
   void start(const ServerConfig& with) {
     client_.reset();
-    server_.reset();
-    server_ = std::make_unique<DevServer>(with);
-    std::string error;
-    ASSERT_TRUE(server_->start(error)) << error;
-    server_->run_in_background();
+    start_server(with);
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
   }
   void start() { start(config()); }
@@ -184,9 +169,6 @@ class DevServerTest : public ::testing::Test {
     EXPECT_TRUE(reply.json.contains("error") && reply.json["error"].is_string()) << reply.body;
   }
 
-  kelbix::testing::TempFolder folder_{"quarrow-test"};
-  const fs::path root_ = folder_.path();
-  std::unique_ptr<DevServer> server_;
   std::unique_ptr<httplib::Client> client_;
 };
 

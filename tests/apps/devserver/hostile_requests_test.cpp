@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/apps/devserver/server_fixture.h"
 #include "tests/support/raw_http_client.h"
 #include "tests/support/temp_folder.h"
 
@@ -47,34 +48,14 @@ std::string health_request(bool keep_alive) {
          (keep_alive ? "" : "Connection: close\r\n") + "\r\n";
 }
 
-class HostileRequestsTest : public ::testing::Test {
+class HostileRequestsTest : public testing::ServerFixture {
  protected:
+  HostileRequestsTest() : ServerFixture("quarrow-hostile") {}
+
   void SetUp() override {
     ASSERT_FALSE(root_.empty());
     write_file(root_ / "packs/space-cats/pack.json", R"({"title": "Space Cats", "price_label": "$1.99"})");
     write_file(root_ / "packs/space-cats/c.png", "CCC");
-  }
-
-  static void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
-  ServerConfig config() const {
-    ServerConfig config;
-    config.port = 0;
-    config.data_dir = (root_ / "data").string();
-    config.packs_dir = (root_ / "packs").string();
-    config.fast_hash = true;
-    return config;
-  }
-
-  void start(const ServerConfig& with) {
-    server_.reset();
-    server_ = std::make_unique<DevServer>(with);
-    std::string error;
-    ASSERT_TRUE(server_->start(error)) << error;
-    server_->run_in_background();
   }
 
   // One request on a connection of its own; the whole answer.
@@ -104,14 +85,10 @@ class HostileRequestsTest : public ::testing::Test {
     EXPECT_EQ(body.value("ok", true), false);
     EXPECT_NE(body.value("error", "").find(words), std::string::npos) << body.dump();
   }
-
-  kelbix::testing::TempFolder folder_{"quarrow-hostile"};
-  const fs::path root_ = folder_.path();
-  std::unique_ptr<DevServer> server_;
 };
 
 TEST_F(HostileRequestsTest, MalformedAndOversizedRequestsAreRefusedInTheEnvelope) {
-  start(config());
+  start_server(config());
   const std::string token = register_user("target@example.com");
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::string nested_65 = std::string(65, '[') + std::string(65, ']');
@@ -161,7 +138,7 @@ TEST_F(HostileRequestsTest, MalformedAndOversizedRequestsAreRefusedInTheEnvelope
 TEST_F(HostileRequestsTest, SlowClientsNeitherBlockHealthNorOutstayTheirDeadline) {
   ServerConfig slow = config();
   slow.request_timeout_ms = 1500;
-  start(slow);
+  start_server(slow);
   std::vector<std::unique_ptr<RawClient>> loris;
   for (int i = 0; i < 40; ++i) {
     loris.push_back(std::make_unique<RawClient>(server_->port()));
@@ -197,7 +174,7 @@ TEST_F(HostileRequestsTest, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
   write_file(root_ / "packs/big-pack/noise.png", noise);
   ServerConfig one_worker = config();
   one_worker.workers = 1;
-  start(one_worker);
+  start_server(one_worker);
   const std::string token = register_user("reader@example.com");
   ASSERT_EQ(status_of(exchange(request("POST", "/purchase/pack", R"({"pack_slug":"big-pack"})", token))), 200);
 
@@ -233,7 +210,7 @@ TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
     ServerConfig bounded = config();
     bounded.max_connections = c.total;
     bounded.max_client_connections = c.per_client;
-    start(bounded);
+    start_server(bounded);
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 4; ++i) {
       held.push_back(std::make_unique<RawClient>(server_->port()));
@@ -260,7 +237,7 @@ TEST_F(HostileRequestsTest, ConnectionsAreBoundedPerClientAddressAndInTotal) {
 TEST_F(HostileRequestsTest, AFullServerDropsTheLongestIdleConnectionForANewClient) {
   ServerConfig bounded = config();
   bounded.max_connections = 3;
-  start(bounded);
+  start_server(bounded);
   std::vector<std::unique_ptr<RawClient>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<RawClient>(server_->port()));
@@ -292,7 +269,7 @@ TEST_F(HostileRequestsTest, CheckoutLinksComeFromTheServiceOriginAndThePageHides
     SCOPED_TRACE(c.public_origin + " / " + c.host_header);
     ServerConfig with = config();
     with.public_origin = c.public_origin;
-    start(with);
+    start_server(with);
     const std::string expected = c.public_origin.empty() ? server_->origin() : c.public_origin;
     const std::string email = "buyer" + std::to_string(++serial) + "@example.com";
     const std::string token = register_user(email);
@@ -312,7 +289,7 @@ TEST_F(HostileRequestsTest, SavesAreKeptForKnownAppsWithinTheAccountQuota) {
   ServerConfig with = config();
   with.app_slugs = {"kelbix", "second-game"};
   with.save_quota_bytes = 4096;
-  start(with);
+  start_server(with);
   const std::string token = register_user("hoarder@example.com");
   struct Step {
     const char* app;
@@ -337,7 +314,7 @@ TEST_F(HostileRequestsTest, SavesAreKeptForKnownAppsWithinTheAccountQuota) {
 TEST_F(HostileRequestsTest, TokensLapseAfterTheirLifetimeWithoutUse) {
   ServerConfig with = config();
   with.token_lifetime_seconds = 1;
-  start(with);
+  start_server(with);
   const std::string token = register_user("lapsing@example.com");
   EXPECT_EQ(status_of(exchange(request("GET", "/me/library", "", token))), 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
@@ -345,7 +322,7 @@ TEST_F(HostileRequestsTest, TokensLapseAfterTheirLifetimeWithoutUse) {
 }
 
 TEST_F(HostileRequestsTest, KeptAliveConnectionsCarryPipelinedRequestsInOrder) {
-  start(config());
+  start_server(config());
   RawClient client(server_->port());
   const std::string wrong_route = std::string("GET ") + DevServer::API_BASE + "/nope HTTP/1.1\r\n\r\n";
   ASSERT_TRUE(client.send(health_request(true) + wrong_route + health_request(true)));
