@@ -99,11 +99,3 @@ void BM_HudLayoutAndDraw(benchmark::State& state) {
 BENCHMARK(BM_HudLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

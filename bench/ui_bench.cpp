@@ -103,19 +103,25 @@ void build_hud(engine::UiRoot& ui) {
     }
 }
 
+// Times one frame of `ui` at the phone size: a whole layout first when `relayout`, then drawing.
+// The last frame's commands stay in `list`.
+void time_frames(benchmark::State& state, engine::UiRoot& ui, engine::DrawList& list, bool relayout) {
+    for (auto _ : state) {
+        if (relayout) ui.invalidate_layout();
+        ui.layout({1080, 1920});
+        list.clear();
+        ui.draw(list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+}
+
 // A full pass every frame, as after a resize or a HUD refresh.
 void BM_HudLayoutAndDraw(benchmark::State& state) {
     FixedAdvanceMeasurer measurer;
     engine::UiRoot ui(measurer);
     build_hud(ui);
     engine::DrawList list;
-    for (auto _ : state) {
-        ui.invalidate_layout();
-        ui.layout({1080, 1920});
-        list.clear();
-        ui.draw(list);
-        benchmark::DoNotOptimize(list.commands.data());
-    }
+    time_frames(state, ui, list, true);
     state.counters["commands"] = static_cast<double>(list.commands.size());
 }
 BENCHMARK(BM_HudLayoutAndDraw);
@@ -126,12 +132,7 @@ void BM_HudDrawOnly(benchmark::State& state) {
     engine::UiRoot ui(measurer);
     build_hud(ui);
     engine::DrawList list;
-    for (auto _ : state) {
-        ui.layout({1080, 1920});
-        list.clear();
-        ui.draw(list);
-        benchmark::DoNotOptimize(list.commands.data());
-    }
+    time_frames(state, ui, list, false);
 }
 BENCHMARK(BM_HudDrawOnly);
 
@@ -183,12 +184,7 @@ void BM_HudDrawWithFocusedScreen(benchmark::State& state) {
     ui.layout({1080, 1920});
     ui.handle_key({engine::Key::Tab, true, false});
     engine::DrawList list;
-    for (auto _ : state) {
-        ui.layout({1080, 1920});
-        list.clear();
-        ui.draw(list);
-        benchmark::DoNotOptimize(list.commands.data());
-    }
+    time_frames(state, ui, list, false);
 }
 BENCHMARK(BM_HudDrawWithFocusedScreen);
 
@@ -219,13 +215,7 @@ void BM_LongListLayoutAndDraw(benchmark::State& state) {
         view->set_min_size({192, 76});
     }
     engine::DrawList list_out;
-    for (auto _ : state) {
-        ui.invalidate_layout();
-        ui.layout({1080, 1920});
-        list_out.clear();
-        ui.draw(list_out);
-        benchmark::DoNotOptimize(list_out.commands.data());
-    }
+    time_frames(state, ui, list_out, true);
     state.counters["commands"] = static_cast<double>(list_out.commands.size());
 }
 BENCHMARK(BM_LongListLayoutAndDraw)->Arg(10)->Arg(100)->Arg(1000);
