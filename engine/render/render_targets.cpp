@@ -148,6 +148,12 @@ bool RenderTargets::ensure(glm::ivec2 size, int wanted_samples) {
         release();
         return false;
     }
+    if (copy_ == TargetCopy::Draw) {
+        // The sample count changes only with the targets.
+        gl_.use_program(resolve_program_->id());
+        gl_.uniform1i(resolve_samples_uniform_, samples_);
+        gl_.use_program(0);
+    }
     ++generation_;
     return true;
 }
@@ -176,8 +182,6 @@ void RenderTargets::draw_copy(const ShaderProgram& program, GLenum target, GLuin
 void RenderTargets::resolve() {
     if (copy_ == TargetCopy::Draw) {
         gl_.bind_framebuffer(GL_FRAMEBUFFER, resolve_fbo_);
-        gl_.use_program(resolve_program_->id());
-        gl_.uniform1i(resolve_samples_uniform_, samples_);
         draw_copy(*resolve_program_, GL_TEXTURE_2D_MULTISAMPLE, msaa_color_, size_);
         return;
     }
